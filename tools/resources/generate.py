@@ -28,6 +28,8 @@ from wav24 import wav_bytes  # noqa: E402
 
 WAV_BYTES = 132380
 ALLOWED_PNG_CHUNKS = {"IHDR", "IDAT", "IEND"}
+# pictures that must cover their whole area (drawn over nothing else)
+OPAQUE_PICTURES = {"zervalbg.png", "zervalmeter.png", "meterzerval.png"}
 
 
 def picture_jobs():
@@ -42,7 +44,7 @@ def picture_jobs():
     ]
     for i, sw in enumerate(layout.SWITCHES, start=1):
         jobs.append(("zervalbutton%d.png" % i, sw.w, sw.h, "RGB",
-                     lambda sw=sw: switches.lit_picture(sw, panel.panel_picture_cached())))
+                     lambda sw=sw: switches.lit_picture(sw, panel.bare_panel_cached())))
     jobs.append(("zervalmeter.png", 295, 165 * layout.METER_FRAMES, "RGBA", meter.meter_strip))
     for i, k in enumerate(layout.KNOBS, start=1):
         jobs.append(("zervalknob%d.png" % i, k.w, k.h * layout.KNOB_FRAMES, "RGBA",
@@ -107,6 +109,8 @@ def main(argv=None):
             picture = make()
             if picture.mode != mode:
                 raise RuntimeError("%s: drawn in mode %s, expected %s" % (name, picture.mode, mode))
+            if name in OPAQUE_PICTURES and picture.getextrema()[3][0] != 255:
+                raise RuntimeError("%s: has transparent pixels" % name)
             data = png_bytes(picture)
             check_png(name, data, width, height, mode)
             write(args.out, name, data)

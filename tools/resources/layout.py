@@ -78,3 +78,19 @@ def frame_position(frame):
 
 def knob_centre(knob):
     return knob.x + knob.w / 2.0, knob.y + knob.h / 2.0
+
+
+KnobRadii = namedtuple("KnobRadii", "well skirt cap tick_inner tick_minor tick_major")
+
+
+def knob_radii(knob):
+    """Radii shared by the knob strips (skirt, cap) and the printed scale (well, ticks)."""
+    half = min(knob.w, knob.h) / 2.0
+    skirt = half - 12.0
+    return KnobRadii(well=half - 1.0, skirt=skirt, cap=skirt * 0.72,
+                     tick_inner=skirt + 3.0, tick_minor=skirt + 6.5, tick_major=skirt + 9.0)
+
+
+def point_at(cx, cy, radius, angle):
+    """Point at `radius` from (cx, cy) in the rotary direction `angle` (clockwise from 12 o'clock)."""
+    return cx + radius * math.sin(angle), cy - radius * math.cos(angle)

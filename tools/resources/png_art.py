@@ -127,6 +127,17 @@ class Canvas:
         return self.image.resize((self.width, self.height), Image.LANCZOS)
 
 
+def overlay(image, paint):
+    """Blend drawing onto an RGBA image: `paint(draw)` draws on a clear layer that is then composited.
+
+    Pillow's ImageDraw replaces RGBA pixels instead of blending them, so any
+    translucent stroke on an existing picture goes through here.
+    """
+    layer = Image.new("RGBA", image.size, (0, 0, 0, 0))
+    paint(ImageDraw.Draw(layer))
+    image.alpha_composite(layer)
+
+
 def vertical_strip(frames):
     """Stack equal frames into one vertical filmstrip, frame 0 on top."""
     w, h = frames[0].size
@@ -136,3 +147,19 @@ def vertical_strip(frames):
             raise ValueError("frame %d has size %s, expected %s" % (i, frame.size, (w, h)))
         strip.paste(frame, (0, i * h))
     return strip
+
+
+def text_width(text, size, bold=False, condensed=False, tracking=0.0):
+    """Advance width of a text at a pixel size, plus `tracking` pixels between letters."""
+    f = font(size, bold=bold, condensed=condensed)
+    return f.getlength(text) + tracking * max(0, len(text) - 1)
+
+
+def draw_tracked(draw, x, y, text, size, fill, bold=False, condensed=False, tracking=0.0):
+    """Letter-spaced text centred on (x, y); all values in the draw surface's pixels."""
+    f = font(size, bold=bold, condensed=condensed)
+    total = text_width(text, size, bold, condensed, tracking)
+    pen = x - total / 2.0
+    for ch in text:
+        draw.text((pen, y), ch, fill=fill, font=f, anchor="lm")
+        pen += f.getlength(ch) + tracking
