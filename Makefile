@@ -10,7 +10,7 @@ PACKAGES := build-essential cmake ninja-build pkg-config ccache git \
             juce-modules-source juce-tools libjack-jackd2-dev libflac-dev \
             libgtest-dev libbenchmark-dev fonts-dejavu-core \
             python3 python3-pil python3-numpy \
-            xvfb xauth x11-utils xdotool
+            xvfb xauth x11-utils xdotool clang-format
 
 ARTEFACTS  := $(BUILD_DIR)/Zerval_artefacts/$(BUILD_TYPE)
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

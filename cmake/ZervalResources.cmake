@@ -16,3 +16,17 @@ function(zerval_resource_list out_var)
     endforeach()
     set(${out_var} ${files} PARENT_SCOPE)
 endfunction()
+
+# Two fixes to JUCE's binary-data step:
+# - it regenerates only when the file list changes: make it depend on the files' contents too;
+# - getNamedResourceOriginalFilename takes an entry of namedResourceList and answers by address
+#   (a copy of the same text is not an entry), but JUCE 7's generator compares the text, so the
+#   generated lookup is rewritten after each generation.
+function(zerval_patch_binary_data target)
+    zerval_resource_list(files)
+    set(folder "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_${target}/JuceLibraryCode")
+    add_custom_command(OUTPUT "${folder}/BinaryData1.cpp" APPEND
+        DEPENDS ${files}
+        COMMAND ${CMAKE_COMMAND} -DFILE=${folder}/BinaryData1.cpp
+            -P "${CMAKE_SOURCE_DIR}/cmake/PatchBinaryData.cmake")
+endfunction()

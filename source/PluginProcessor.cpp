@@ -10,15 +10,15 @@
 
 namespace
 {
-    constexpr float consoleInputTrim = 7.12719f;
-    constexpr float consoleOutputTrim = 6.35f;
-    constexpr float lowPassActiveBelowHz = 21700.0f;
-    constexpr float highPassActiveAboveHz = 51.0f;
-    constexpr double masterGainRampSeconds = 0.2;
-    constexpr size_t impulseResponseLength = 512;
-    constexpr int stateBlobMagic = 0x21324356;
+constexpr float consoleInputTrim = 7.12719f;
+constexpr float consoleOutputTrim = 6.35f;
+constexpr float lowPassActiveBelowHz = 21700.0f;
+constexpr float highPassActiveAboveHz = 51.0f;
+constexpr double masterGainRampSeconds = 0.2;
+constexpr size_t impulseResponseLength = 512;
+constexpr int stateBlobMagic = 0x21324356;
 
-    bool isOn (const std::atomic<float>* rawSwitch) noexcept { return rawSwitch->load() == 1.0f; }
+bool isOn (const std::atomic<float>* rawSwitch) noexcept { return rawSwitch->load() == 1.0f; }
 } // namespace
 
 /** Pointers to the raw parameter values the audio thread reads, looked up once. */
@@ -26,7 +26,8 @@ struct ZervalAudioProcessor::RawParameters
 {
     explicit RawParameters (juce::AudioProcessorValueTreeState& apvts)
     {
-        auto get = [&apvts] (const char* id) {
+        auto get = [&apvts] (const char* id)
+        {
             auto* p = apvts.getRawParameterValue (id);
             jassert (p != nullptr);
             return p;
@@ -75,8 +76,8 @@ ZervalAudioProcessor::ZervalAudioProcessor()
         parameters.addParameterListener (info.id, this);
 
     using Conv = juce::dsp::Convolution;
-    inputConvolution.loadImpulseResponse (BinaryData::cin_wav, (size_t) BinaryData::cin_wavSize, Conv::Stereo::yes,
-        Conv::Trim::yes, impulseResponseLength, Conv::Normalise::yes);
+    inputConvolution.loadImpulseResponse (BinaryData::cin_wav, (size_t) BinaryData::cin_wavSize,
+        Conv::Stereo::yes, Conv::Trim::yes, impulseResponseLength, Conv::Normalise::yes);
     outputConvolution.loadImpulseResponse (BinaryData::cout_wav, (size_t) BinaryData::cout_wavSize,
         Conv::Stereo::yes, Conv::Trim::yes, impulseResponseLength, Conv::Normalise::yes);
 
@@ -119,8 +120,8 @@ void ZervalAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     currentSampleRate = (float) sampleRate;
     preparedChannels = juce::jmax (1, getTotalNumOutputChannels());
 
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (1, maximumExpectedSamplesPerBlock),
-        (juce::uint32) preparedChannels };
+    const juce::dsp::ProcessSpec spec { sampleRate,
+        (juce::uint32) juce::jmax (1, maximumExpectedSamplesPerBlock), (juce::uint32) preparedChannels };
 
     for (auto& band : bands)
         band.stage->prepare (spec);
@@ -170,8 +171,8 @@ void ZervalAudioProcessor::installDesign (BandSlot& slot, const zerval::dsp::Ban
 
 void ZervalAudioProcessor::updatefilter()
 {
-    using zerval::dsp::FilterShape;
     using zerval::dsp::bandGainFactor;
+    using zerval::dsp::FilterShape;
     using zerval::dsp::qForSwitch;
 
     const double rate = (double) currentSampleRate;
@@ -180,11 +181,11 @@ void ZervalAudioProcessor::updatefilter()
         return;
 
     const float scale = 1.0f + raw->scaleGain->load();
-    auto freq = [rate] (const std::atomic<float>* p) {
-        return zerval::dsp::limitFrequencyForRate (p->load(), rate);
-    };
+    auto freq = [rate] (const std::atomic<float>* p)
+    { return zerval::dsp::limitFrequencyForRate (p->load(), rate); };
     auto band = [&] (FilterShape shape, const std::atomic<float>* f, const std::atomic<float>* q,
-                    const std::atomic<float>* gainDb) {
+                    const std::atomic<float>* gainDb)
+    {
         return zerval::dsp::BandSettings { shape, freq (f), qForSwitch (q->load()),
             gainDb != nullptr ? bandGainFactor (gainDb->load(), scale) : 1.0f, rate };
     };

@@ -16,8 +16,8 @@ class ZervalAudioProcessor
     , public juce::ValueTree::Listener
 {
 public:
-    using FilterStage = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>,
-        juce::dsp::IIR::Coefficients<float>>;
+    using FilterStage =
+        juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
 
     ZervalAudioProcessor();
     ~ZervalAudioProcessor() override;

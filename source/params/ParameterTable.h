@@ -8,41 +8,41 @@
 
 namespace zerval
 {
-    enum class ParameterKind
-    {
-        skewedFloat, // continuous, skewed so that `centre` sits at mid-travel
-        plainFloat,  // linear, step 0.01
-        integer
-    };
+enum class ParameterKind
+{
+    skewedFloat, // continuous, skewed so that `centre` sits at mid-travel
+    plainFloat, // linear, step 0.01
+    integer
+};
 
-    struct ParameterInfo
-    {
-        const char* id;
-        const char* name;
-        ParameterKind kind;
-        float minimum;
-        float maximum;
-        float centre; // skewed floats only
-        float defaultValue; // as declared; may lie outside the range (see effectiveDefault)
-    };
+struct ParameterInfo
+{
+    const char* id;
+    const char* name;
+    ParameterKind kind;
+    float minimum;
+    float maximum;
+    float centre; // skewed floats only
+    float defaultValue; // as declared; may lie outside the range (see effectiveDefault)
+};
 
-    inline constexpr int numParameters = 23;
+inline constexpr int numParameters = 23;
 
-    /** Every parameter in host order (index 0 … 22). */
-    const std::array<ParameterInfo, numParameters>& parameterTable();
+/** Every parameter in host order (index 0 … 22). */
+const std::array<ParameterInfo, numParameters>& parameterTable();
 
-    /** The table entry for an ID, or nullptr. */
-    const ParameterInfo* findParameter (const juce::String& id);
+/** The table entry for an ID, or nullptr. */
+const ParameterInfo* findParameter (const juce::String& id);
 
-    /** ln 0.5 / ln ((centre − start) / (end − start)) in single precision: centre maps to 0.5. */
-    float skewForCentre (float start, float end, float centre);
+/** ln 0.5 / ln ((centre − start) / (end − start)) in single precision: centre maps to 0.5. */
+float skewForCentre (float start, float end, float centre);
 
-    /** The range a parameter is built with. */
-    juce::NormalisableRange<float> makeRange (const ParameterInfo& info);
+/** The range a parameter is built with. */
+juce::NormalisableRange<float> makeRange (const ParameterInfo& info);
 
-    /** The default the parameter really starts at (declared defaults below the range clamp to it). */
-    float effectiveDefault (const ParameterInfo& info);
+/** The default the parameter really starts at (declared defaults below the range clamp to it). */
+float effectiveDefault (const ParameterInfo& info);
 
-    /** All 23 parameters, in table order. */
-    std::vector<std::unique_ptr<juce::RangedAudioParameter>> makeParameters();
+/** All 23 parameters, in table order. */
+std::vector<std::unique_ptr<juce::RangedAudioParameter>> makeParameters();
 } // namespace zerval

@@ -8,33 +8,33 @@ using zerval::test::makeProcessor;
 
 namespace
 {
-    using Coeffs = juce::dsp::IIR::Coefficients<float>;
+using Coeffs = juce::dsp::IIR::Coefficients<float>;
 
-    void expectSameCoefficients (const Coeffs& actual, const Coeffs& expected, const char* what)
-    {
-        ASSERT_EQ (actual.coefficients.size(), expected.coefficients.size()) << what;
+void expectSameCoefficients (const Coeffs& actual, const Coeffs& expected, const char* what)
+{
+    ASSERT_EQ (actual.coefficients.size(), expected.coefficients.size()) << what;
 
-        for (int i = 0; i < actual.coefficients.size(); ++i)
-            EXPECT_EQ (actual.coefficients[i], expected.coefficients[i]) << what << " coefficient " << i;
-    }
+    for (int i = 0; i < actual.coefficients.size(); ++i)
+        EXPECT_EQ (actual.coefficients[i], expected.coefficients[i]) << what << " coefficient " << i;
+}
 
-    /** Runs one block so that the processor designs its filters. */
-    void runOneBlock (ZervalAudioProcessor& processor)
-    {
-        juce::AudioBuffer<float> buffer (2, 64);
-        buffer.clear();
-        juce::MidiBuffer midi;
-        processor.processBlock (buffer, midi);
-    }
+/** Runs one block so that the processor designs its filters. */
+void runOneBlock (ZervalAudioProcessor& processor)
+{
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+}
 
-    struct DesignCase
-    {
-        double rate;
-        float lowPass, highPass, lowShelf, band1, band2, band3, highShelf;
-        float gains[5]; // low shelf, band 1, band 2, band 3, high shelf
-        float scaleGain;
-        float switches[7]; // filter Q, low shelf, band 1, band 2, band 3, high shelf Q, unused
-    };
+struct DesignCase
+{
+    double rate;
+    float lowPass, highPass, lowShelf, band1, band2, band3, highShelf;
+    float gains[5]; // low shelf, band 1, band 2, band 3, high shelf
+    float scaleGain;
+    float switches[7]; // filter Q, low shelf, band 1, band 2, band 3, high shelf Q, unused
+};
 } // namespace
 
 TEST (FilterDesign, EveryBandEqualsJuceRecipeWithItsQGainAndScale)
@@ -51,11 +51,12 @@ TEST (FilterDesign, EveryBandEqualsJuceRecipeWithItsQGainAndScale)
         SCOPED_TRACE (c.rate);
         auto processor = makeProcessor (c.rate, 64, 2,
             { { "band1id", c.lowPass }, { "band7id", c.highPass }, { "band2id", c.lowShelf },
-                { "band3id", c.band1 }, { "band4id", c.band2 }, { "band15d", c.band3 }, { "band6id", c.highShelf },
-                { "band8id", c.gains[0] }, { "band9id", c.gains[1] }, { "band12id", c.gains[2] },
-                { "band13id", c.gains[3] }, { "band14id", c.gains[4] }, { "band11id", c.scaleGain },
-                { "button1id", c.switches[0] }, { "button2id", c.switches[1] }, { "button3id", c.switches[2] },
-                { "button6id", c.switches[3] }, { "button7id", c.switches[4] }, { "button8id", c.switches[5] } });
+                { "band3id", c.band1 }, { "band4id", c.band2 }, { "band15d", c.band3 },
+                { "band6id", c.highShelf }, { "band8id", c.gains[0] }, { "band9id", c.gains[1] },
+                { "band12id", c.gains[2] }, { "band13id", c.gains[3] }, { "band14id", c.gains[4] },
+                { "band11id", c.scaleGain }, { "button1id", c.switches[0] }, { "button2id", c.switches[1] },
+                { "button3id", c.switches[2] }, { "button6id", c.switches[3] },
+                { "button7id", c.switches[4] }, { "button8id", c.switches[5] } });
         runOneBlock (*processor);
 
         // Expectations from the values the parameters really hold (a host round trip may nudge them).
@@ -65,13 +66,20 @@ TEST (FilterDesign, EveryBandEqualsJuceRecipeWithItsQGainAndScale)
         auto g = [&v, scale] (const char* id) { return std::pow (10.0f, 0.05f * scale * v (id)); };
         const auto r = c.rate;
 
-        expectSameCoefficients (*processor->lowPassFilter.state, *Coeffs::makeLowPass (r, v ("band1id"), q ("button1id")), "low-pass");
-        expectSameCoefficients (*processor->highPassFilter.state, *Coeffs::makeHighPass (r, v ("band7id"), q ("button1id")), "high-pass");
-        expectSameCoefficients (*processor->lowShelfFilter.state, *Coeffs::makeLowShelf (r, v ("band2id"), q ("button2id"), g ("band8id")), "low shelf");
-        expectSameCoefficients (*processor->peakFilter1.state, *Coeffs::makePeakFilter (r, v ("band3id"), q ("button3id"), g ("band9id")), "band 1");
-        expectSameCoefficients (*processor->peakFilter2.state, *Coeffs::makePeakFilter (r, v ("band4id"), q ("button6id"), g ("band12id")), "band 2");
-        expectSameCoefficients (*processor->peakFilter3.state, *Coeffs::makePeakFilter (r, v ("band15d"), q ("button7id"), g ("band13id")), "band 3");
-        expectSameCoefficients (*processor->highShelfFilter.state, *Coeffs::makeHighShelf (r, v ("band6id"), q ("button8id"), g ("band14id")), "high shelf");
+        expectSameCoefficients (*processor->lowPassFilter.state,
+            *Coeffs::makeLowPass (r, v ("band1id"), q ("button1id")), "low-pass");
+        expectSameCoefficients (*processor->highPassFilter.state,
+            *Coeffs::makeHighPass (r, v ("band7id"), q ("button1id")), "high-pass");
+        expectSameCoefficients (*processor->lowShelfFilter.state,
+            *Coeffs::makeLowShelf (r, v ("band2id"), q ("button2id"), g ("band8id")), "low shelf");
+        expectSameCoefficients (*processor->peakFilter1.state,
+            *Coeffs::makePeakFilter (r, v ("band3id"), q ("button3id"), g ("band9id")), "band 1");
+        expectSameCoefficients (*processor->peakFilter2.state,
+            *Coeffs::makePeakFilter (r, v ("band4id"), q ("button6id"), g ("band12id")), "band 2");
+        expectSameCoefficients (*processor->peakFilter3.state,
+            *Coeffs::makePeakFilter (r, v ("band15d"), q ("button7id"), g ("band13id")), "band 3");
+        expectSameCoefficients (*processor->highShelfFilter.state,
+            *Coeffs::makeHighShelf (r, v ("band6id"), q ("button8id"), g ("band14id")), "high shelf");
         EXPECT_NEAR (v ("band6id"), c.highShelf, 0.01f * c.highShelf);
     }
 }
@@ -105,7 +113,8 @@ TEST (FilterDesign, ScaleGainFlattensOrInvertsEveryBand)
         float gainDb, scaleGain;
         double expectedPeakDb;
     };
-    const Case cases[] = { { 12, 0, 12 }, { 12, -1, 0 }, { -9, -1, 0 }, { 12, -2, -12 }, { -6, -2, 6 }, { 4, 2, 12 } };
+    const Case cases[] = { { 12, 0, 12 }, { 12, -1, 0 }, { -9, -1, 0 }, { 12, -2, -12 }, { -6, -2, 6 },
+        { 4, 2, 12 } };
 
     for (auto& c : cases)
     {
@@ -128,8 +137,9 @@ TEST (FilterDesign, LowRatesLimitFrequenciesAndNeverGoSilent)
     {
         SCOPED_TRACE (rate);
         auto processor = makeProcessor (rate, 256, 2,
-            { { "band1id", 21000.0f }, { "band6id", 15000.0f }, { "band15d", 18000.0f }, { "band14id", 12.0f },
-                { "band13id", -12.0f }, { "band11id", 2.0f }, { "button1id", 0.0f }, { "dtype", 1.0f } });
+            { { "band1id", 21000.0f }, { "band6id", 15000.0f }, { "band15d", 18000.0f },
+                { "band14id", 12.0f }, { "band13id", -12.0f }, { "band11id", 2.0f }, { "button1id", 0.0f },
+                { "dtype", 1.0f } });
         const auto in = zerval::test::sine (100.0, rate, (int) rate, 2, 0.25f);
         const auto out = zerval::test::render (*processor, in, 256);
 
@@ -143,7 +153,8 @@ TEST (FilterDesign, LowRatesLimitFrequenciesAndNeverGoSilent)
     // From 44100 Hz up the frequencies are used as set, even close to the Nyquist frequency.
     auto processor = makeProcessor (44100.0, 64, 2, { { "band1id", 21000.0f } });
     runOneBlock (*processor);
-    expectSameCoefficients (*processor->lowPassFilter.state, *Coeffs::makeLowPass (44100.0, 21000.0f, 0.5f), "44.1k");
+    expectSameCoefficients (*processor->lowPassFilter.state, *Coeffs::makeLowPass (44100.0, 21000.0f, 0.5f),
+        "44.1k");
     EXPECT_EQ (zerval::dsp::limitFrequencyForRate (21000.0f, 44100.0), 21000.0f);
     EXPECT_EQ (zerval::dsp::limitFrequencyForRate (21000.0f, 32000.0), 14400.0f);
 }

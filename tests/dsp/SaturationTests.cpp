@@ -37,7 +37,8 @@ TEST (Saturation, OutputIsBoundedOddAndFiniteForAnyFiniteInput)
             previous = y;
         }
 
-        for (float x : { 1e30f, -1e30f, std::numeric_limits<float>::max(), -std::numeric_limits<float>::max() })
+        for (float x :
+            { 1e30f, -1e30f, std::numeric_limits<float>::max(), -std::numeric_limits<float>::max() })
         {
             const float y = shapeSample (x, c.drive);
             EXPECT_TRUE (std::isfinite (y));

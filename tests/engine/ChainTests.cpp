@@ -6,36 +6,36 @@ using namespace zerval::test;
 
 namespace
 {
-    constexpr double rate = 48000.0;
+constexpr double rate = 48000.0;
 
-    /** The straightforward cascade the digital mode must equal: high-pass, five bands, low-pass, gain. */
-    juce::AudioBuffer<float> plainCascade (const juce::AudioBuffer<float>& input, float gainDb)
-    {
-        using C = juce::dsp::IIR::Coefficients<float>;
-        const auto g = [] (float db) { return std::pow (10.0f, 0.05f * db); };
-        const C::Ptr designs[] = { C::makeHighPass (rate, 120.0f, 0.5f), C::makeLowShelf (rate, 200.0f, 3.1f, g (6)),
-            C::makePeakFilter (rate, 400.0f, 0.5f, g (-8)), C::makePeakFilter (rate, 3000.0f, 3.1f, g (10)),
-            C::makePeakFilter (rate, 7000.0f, 0.5f, g (-3)), C::makeHighShelf (rate, 9000.0f, 0.5f, g (4)),
-            C::makeLowPass (rate, 15000.0f, 0.5f) };
+/** The straightforward cascade the digital mode must equal: high-pass, five bands, low-pass, gain. */
+juce::AudioBuffer<float> plainCascade (const juce::AudioBuffer<float>& input, float gainDb)
+{
+    using C = juce::dsp::IIR::Coefficients<float>;
+    const auto g = [] (float db) { return std::pow (10.0f, 0.05f * db); };
+    const C::Ptr designs[] = { C::makeHighPass (rate, 120.0f, 0.5f),
+        C::makeLowShelf (rate, 200.0f, 3.1f, g (6)), C::makePeakFilter (rate, 400.0f, 0.5f, g (-8)),
+        C::makePeakFilter (rate, 3000.0f, 3.1f, g (10)), C::makePeakFilter (rate, 7000.0f, 0.5f, g (-3)),
+        C::makeHighShelf (rate, 9000.0f, 0.5f, g (4)), C::makeLowPass (rate, 15000.0f, 0.5f) };
 
-        juce::AudioBuffer<float> out (input);
-        for (int ch = 0; ch < out.getNumChannels(); ++ch)
-            for (auto& design : designs)
-            {
-                juce::dsp::IIR::Filter<float> filter (design);
-                for (int i = 0; i < out.getNumSamples(); ++i)
-                    out.setSample (ch, i, filter.processSample (out.getSample (ch, i)));
-            }
+    juce::AudioBuffer<float> out (input);
+    for (int ch = 0; ch < out.getNumChannels(); ++ch)
+        for (auto& design : designs)
+        {
+            juce::dsp::IIR::Filter<float> filter (design);
+            for (int i = 0; i < out.getNumSamples(); ++i)
+                out.setSample (ch, i, filter.processSample (out.getSample (ch, i)));
+        }
 
-        out.applyGain (juce::Decibels::decibelsToGain (gainDb));
-        return out;
-    }
+    out.applyGain (juce::Decibels::decibelsToGain (gainDb));
+    return out;
+}
 
-    const ParamSettings cascadeSettings = { { "band7id", 120.0f }, { "band2id", 200.0f }, { "button2id", 0.0f },
-        { "band8id", 6.0f }, { "band3id", 400.0f }, { "band9id", -8.0f }, { "band4id", 3000.0f },
-        { "button6id", 0.0f }, { "band12id", 10.0f }, { "band15d", 7000.0f }, { "band13id", -3.0f },
-        { "band6id", 9000.0f }, { "band14id", 4.0f }, { "band1id", 15000.0f }, { "band10id", -3.0f },
-        { "dtype", 1.0f } };
+const ParamSettings cascadeSettings = { { "band7id", 120.0f }, { "band2id", 200.0f }, { "button2id", 0.0f },
+    { "band8id", 6.0f }, { "band3id", 400.0f }, { "band9id", -8.0f }, { "band4id", 3000.0f },
+    { "button6id", 0.0f }, { "band12id", 10.0f }, { "band15d", 7000.0f }, { "band13id", -3.0f },
+    { "band6id", 9000.0f }, { "band14id", 4.0f }, { "band1id", 15000.0f }, { "band10id", -3.0f },
+    { "dtype", 1.0f } };
 } // namespace
 
 TEST (Chain, DigitalModeEqualsThePlainCascade)
@@ -63,7 +63,8 @@ TEST (Chain, SaturatedModesSoftenABandAndZeroDbChangesNothing)
     };
 
     for (auto& c : cases)
-        EXPECT_NEAR (measuredGainDb (1000.0, rate, { { "band4id", 1000.0f }, { "band12id", c.gainDb }, { "dtype", c.mode } }),
+        EXPECT_NEAR (measuredGainDb (1000.0, rate,
+                         { { "band4id", 1000.0f }, { "band12id", c.gainDb }, { "dtype", c.mode } }),
             c.expectedDb, c.tolerance)
             << "mode " << c.mode << ", " << c.gainDb << " dB";
 }
@@ -71,7 +72,8 @@ TEST (Chain, SaturatedModesSoftenABandAndZeroDbChangesNothing)
 TEST (Chain, ABandNeverMovesTheSignalFurtherThanTheCurveAllows)
 {
     // A single +12 dB band with everything else flat: |out − in| is the shaped contribution.
-    auto processor = makeProcessor (rate, 512, 2, { { "band3id", 300.0f }, { "band9id", 12.0f }, { "button3id", 0.0f } });
+    auto processor =
+        makeProcessor (rate, 512, 2, { { "band3id", 300.0f }, { "band9id", 12.0f }, { "button3id", 0.0f } });
     const auto in = noise (24000, 2, 1.0f);
     const auto out = render (*processor, in, 512);
     EXPECT_LE (maxAbsDifference (in, out), 0.6365f);
@@ -225,8 +227,10 @@ TEST (Chain, ModeChangeTakesEffectAtTheNextBlock)
     auto reference = makeProcessor (rate, 256, 2, { { "band12id", 12.0f }, { "band4id", 1000.0f } });
     const auto in = noise (512, 2, 0.5f);
     juce::AudioBuffer<float> a (in), b (in);
-    juce::AudioBuffer<float> a1 (a.getArrayOfWritePointers(), 2, 0, 256), a2 (a.getArrayOfWritePointers(), 2, 256, 256);
-    juce::AudioBuffer<float> b1 (b.getArrayOfWritePointers(), 2, 0, 256), b2 (b.getArrayOfWritePointers(), 2, 256, 256);
+    juce::AudioBuffer<float> a1 (a.getArrayOfWritePointers(), 2, 0, 256),
+        a2 (a.getArrayOfWritePointers(), 2, 256, 256);
+    juce::AudioBuffer<float> b1 (b.getArrayOfWritePointers(), 2, 0, 256),
+        b2 (b.getArrayOfWritePointers(), 2, 256, 256);
     juce::MidiBuffer midi;
 
     processor->processBlock (a1, midi);
@@ -252,7 +256,8 @@ TEST (Chain, OutputIsTheSameWhateverTheBlockSize)
         for (int blockSize : { 1, 17, 64 })
         {
             auto processor = makeProcessor (rate, blockSize, 2, settings);
-            EXPECT_LT (maxAbsDifference (render (*processor, in, blockSize), expected), mode == 2 ? 1e-4f : 1e-6f)
+            EXPECT_LT (maxAbsDifference (render (*processor, in, blockSize), expected),
+                mode == 2 ? 1e-4f : 1e-6f)
                 << "mode " << mode << ", blocks of " << blockSize;
         }
     }

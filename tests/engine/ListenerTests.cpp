@@ -47,7 +47,8 @@ TEST (Processor, ListenerMirrorsSwitchesGainAndMode)
     {
         ZervalAudioProcessor processor;
         setParam (processor, c.id, c.value);
-        EXPECT_NEAR (c.mirror (processor), c.expected, 1e-5 * std::max (1.0, c.expected)) << c.id << "=" << c.value;
+        EXPECT_NEAR (c.mirror (processor), c.expected, 1e-5 * std::max (1.0, c.expected))
+            << c.id << "=" << c.value;
     }
 }
 

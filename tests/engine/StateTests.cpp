@@ -7,28 +7,28 @@ using zerval::test::setParam;
 
 namespace
 {
-    juce::MemoryBlock stateOf (ZervalAudioProcessor& processor)
-    {
-        juce::MemoryBlock block;
-        processor.getStateInformation (block);
-        return block;
-    }
+juce::MemoryBlock stateOf (ZervalAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
 
-    /** Magic, length, the text as given, trailing zero: a blob whatever the text holds. */
-    juce::MemoryBlock rawBlob (const juce::String& text)
-    {
-        juce::MemoryOutputStream out;
-        out.writeInt (0x21324356);
-        out.writeInt ((int) text.getNumBytesAsUTF8());
-        out << text;
-        out.writeByte (0);
-        return out.getMemoryBlock();
-    }
+/** Magic, length, the text as given, trailing zero: a blob whatever the text holds. */
+juce::MemoryBlock rawBlob (const juce::String& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out << text;
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
 
-    juce::uint32 readLE32 (const juce::MemoryBlock& block, size_t offset)
-    {
-        return juce::ByteOrder::littleEndianInt (static_cast<const char*> (block.getData()) + offset);
-    }
+juce::uint32 readLE32 (const juce::MemoryBlock& block, size_t offset)
+{
+    return juce::ByteOrder::littleEndianInt (static_cast<const char*> (block.getData()) + offset);
+}
 } // namespace
 
 TEST (StateBlob, HasMagicLengthSingleLineXmlAndTrailingZero)
@@ -101,7 +101,8 @@ TEST (StateBlob, RejectedBlobsChangeNothing)
     setParam (donor, "band8id", 9.0f);
     const auto good = stateOf (donor);
 
-    auto withByte = [&good] (size_t offset, char value) {
+    auto withByte = [&good] (size_t offset, char value)
+    {
         auto copy = good;
         copy[offset] = value;
         return copy;

@@ -4,112 +4,111 @@
 
 namespace zerval::test
 {
-    void setParam (ZervalAudioProcessor& processor, const char* id, float value)
+void setParam (ZervalAudioProcessor& processor, const char* id, float value)
+{
+    auto* param = processor.parameters.getParameter (id);
+    jassert (param != nullptr);
+    param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+float getParam (ZervalAudioProcessor& processor, const char* id)
+{
+    return processor.parameters.getRawParameterValue (id)->load();
+}
+
+std::unique_ptr<ZervalAudioProcessor> makeProcessor (double sampleRate, int blockSize, int numChannels,
+    ParamSettings settings)
+{
+    auto processor = std::make_unique<ZervalAudioProcessor>();
+    processor->setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
+
+    for (auto& [id, value] : settings)
+        setParam (*processor, id, value);
+
+    processor->prepareForOfflineRendering (sampleRate, blockSize);
+    return processor;
+}
+
+juce::AudioBuffer<float> render (ZervalAudioProcessor& processor, const juce::AudioBuffer<float>& input,
+    int blockSize)
+{
+    juce::AudioBuffer<float> out (input);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < out.getNumSamples(); start += blockSize)
     {
-        auto* param = processor.parameters.getParameter (id);
-        jassert (param != nullptr);
-        param->setValueNotifyingHost (param->convertTo0to1 (value));
+        const int n = juce::jmin (blockSize, out.getNumSamples() - start);
+        juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), out.getNumChannels(), start, n);
+        processor.processBlock (view, midi);
     }
 
-    float getParam (ZervalAudioProcessor& processor, const char* id)
+    return out;
+}
+
+juce::AudioBuffer<float> sine (double frequencyHz, double sampleRate, int numSamples, int numChannels,
+    float amplitude)
+{
+    juce::AudioBuffer<float> buffer (numChannels, numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
     {
-        return processor.parameters.getRawParameterValue (id)->load();
-    }
-
-    std::unique_ptr<ZervalAudioProcessor> makeProcessor (
-        double sampleRate, int blockSize, int numChannels, ParamSettings settings)
-    {
-        auto processor = std::make_unique<ZervalAudioProcessor>();
-        processor->setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
-
-        for (auto& [id, value] : settings)
-            setParam (*processor, id, value);
-
-        processor->prepareForOfflineRendering (sampleRate, blockSize);
-        return processor;
-    }
-
-    juce::AudioBuffer<float> render (ZervalAudioProcessor& processor, const juce::AudioBuffer<float>& input,
-        int blockSize)
-    {
-        juce::AudioBuffer<float> out (input);
-        juce::MidiBuffer midi;
-
-        for (int start = 0; start < out.getNumSamples(); start += blockSize)
-        {
-            const int n = juce::jmin (blockSize, out.getNumSamples() - start);
-            juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), out.getNumChannels(), start, n);
-            processor.processBlock (view, midi);
-        }
-
-        return out;
-    }
-
-    juce::AudioBuffer<float> sine (double frequencyHz, double sampleRate, int numSamples, int numChannels,
-        float amplitude)
-    {
-        juce::AudioBuffer<float> buffer (numChannels, numSamples);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto v = amplitude
-                           * (float) std::sin (juce::MathConstants<double>::twoPi * frequencyHz * i / sampleRate);
-
-            for (int ch = 0; ch < numChannels; ++ch)
-                buffer.setSample (ch, i, v);
-        }
-
-        return buffer;
-    }
-
-    juce::AudioBuffer<float> noise (int numSamples, int numChannels, float amplitude, juce::int64 seed)
-    {
-        juce::Random random (seed);
-        juce::AudioBuffer<float> buffer (numChannels, numSamples);
+        const auto v =
+            amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequencyHz * i / sampleRate);
 
         for (int ch = 0; ch < numChannels; ++ch)
-            for (int i = 0; i < numSamples; ++i)
-                buffer.setSample (ch, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
-
-        return buffer;
+            buffer.setSample (ch, i, v);
     }
 
-    double steadyGainDb (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out, int channel)
-    {
-        const int start = in.getNumSamples() / 2;
-        const int n = in.getNumSamples() - start;
-        return juce::Decibels::gainToDecibels ((double) out.getRMSLevel (channel, start, n)
-                                                   / (double) in.getRMSLevel (channel, start, n),
-            -400.0);
-    }
+    return buffer;
+}
 
-    double measuredGainDb (double frequencyHz, double sampleRate, ParamSettings settings, float amplitude)
-    {
-        auto processor = makeProcessor (sampleRate, 512, 2, settings);
-        const auto in = sine (frequencyHz, sampleRate, (int) sampleRate, 2, amplitude);
-        return steadyGainDb (in, render (*processor, in, 512));
-    }
+juce::AudioBuffer<float> noise (int numSamples, int numChannels, float amplitude, juce::int64 seed)
+{
+    juce::Random random (seed);
+    juce::AudioBuffer<float> buffer (numChannels, numSamples);
 
-    float maxAbsDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channel)
-    {
-        float worst = 0.0f;
-        const int n = juce::jmin (a.getNumSamples(), b.getNumSamples());
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (ch, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
 
-        for (int ch = 0; ch < juce::jmin (a.getNumChannels(), b.getNumChannels()); ++ch)
-            if (channel < 0 || ch == channel)
-                for (int i = 0; i < n; ++i)
-                    worst = juce::jmax (worst, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+    return buffer;
+}
 
-        return worst;
-    }
+double steadyGainDb (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out, int channel)
+{
+    const int start = in.getNumSamples() / 2;
+    const int n = in.getNumSamples() - start;
+    return juce::Decibels::gainToDecibels (
+        (double) out.getRMSLevel (channel, start, n) / (double) in.getRMSLevel (channel, start, n), -400.0);
+}
 
-    bool allFinite (const juce::AudioBuffer<float>& buffer)
-    {
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                if (! std::isfinite (buffer.getSample (ch, i)))
-                    return false;
+double measuredGainDb (double frequencyHz, double sampleRate, ParamSettings settings, float amplitude)
+{
+    auto processor = makeProcessor (sampleRate, 512, 2, settings);
+    const auto in = sine (frequencyHz, sampleRate, (int) sampleRate, 2, amplitude);
+    return steadyGainDb (in, render (*processor, in, 512));
+}
 
-        return true;
-    }
+float maxAbsDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channel)
+{
+    float worst = 0.0f;
+    const int n = juce::jmin (a.getNumSamples(), b.getNumSamples());
+
+    for (int ch = 0; ch < juce::jmin (a.getNumChannels(), b.getNumChannels()); ++ch)
+        if (channel < 0 || ch == channel)
+            for (int i = 0; i < n; ++i)
+                worst = juce::jmax (worst, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+
+    return worst;
+}
+
+bool allFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (ch, i)))
+                return false;
+
+    return true;
+}
 } // namespace zerval::test

@@ -4,150 +4,151 @@
 
 namespace zerval::render
 {
-    namespace
+namespace
+{
+    std::optional<double> parseNumber (const juce::String& text)
     {
-        std::optional<double> parseNumber (const juce::String& text)
-        {
-            const auto trimmed = text.trim();
+        const auto trimmed = text.trim();
 
-            if (trimmed.isEmpty())
-                return std::nullopt;
+        if (trimmed.isEmpty())
+            return std::nullopt;
 
-            const auto* start = trimmed.toRawUTF8();
-            char* end = nullptr;
-            const double value = std::strtod (start, &end);
+        const auto* start = trimmed.toRawUTF8();
+        char* end = nullptr;
+        const double value = std::strtod (start, &end);
 
-            if (end == start || *end != 0 || ! std::isfinite (value))
-                return std::nullopt;
+        if (end == start || *end != 0 || ! std::isfinite (value))
+            return std::nullopt;
 
-            return value;
-        }
-
-        juce::String formatNumber (float value)
-        {
-            return value == std::round (value) ? juce::String ((juce::int64) value) : juce::String (value);
-        }
-    } // namespace
-
-    juce::String parseSetting (const juce::String& text, std::pair<juce::String, float>& result)
-    {
-        if (! text.containsChar ('='))
-            return "--set expects ID=VALUE, got '" + text + "'";
-
-        const auto id = text.upToFirstOccurrenceOf ("=", false, false).trim();
-        const auto valueText = text.fromFirstOccurrenceOf ("=", false, false);
-        const auto* info = findParameter (id);
-
-        if (info == nullptr)
-            return "unknown parameter ID '" + id + "' (--list-params shows them)";
-
-        const auto value = parseNumber (valueText);
-
-        if (! value.has_value())
-            return "value '" + valueText + "' for " + id + " is not a number";
-
-        if (*value < info->minimum || *value > info->maximum)
-            return id + "=" + valueText.trim() + " is out of range (" + formatNumber (info->minimum) + " to "
-                   + formatNumber (info->maximum) + ")";
-
-        if (info->kind == ParameterKind::integer && *value != std::floor (*value))
-            return id + "=" + valueText.trim() + " must be a whole number from " + formatNumber (info->minimum)
-                   + " to " + formatNumber (info->maximum);
-
-        result = { id, (float) *value };
-        return {};
+        return value;
     }
 
-    ParseResult parseCommandLine (const juce::StringArray& args)
+    juce::String formatNumber (float value)
     {
-        RenderOptions options;
-        juce::StringArray files;
+        return value == std::round (value) ? juce::String ((juce::int64) value) : juce::String (value);
+    }
+} // namespace
 
-        auto fail = [] (const juce::String& message) { return ParseResult { std::nullopt, message }; };
+juce::String parseSetting (const juce::String& text, std::pair<juce::String, float>& result)
+{
+    if (! text.containsChar ('='))
+        return "--set expects ID=VALUE, got '" + text + "'";
 
-        for (int i = 0; i < args.size(); ++i)
+    const auto id = text.upToFirstOccurrenceOf ("=", false, false).trim();
+    const auto valueText = text.fromFirstOccurrenceOf ("=", false, false);
+    const auto* info = findParameter (id);
+
+    if (info == nullptr)
+        return "unknown parameter ID '" + id + "' (--list-params shows them)";
+
+    const auto value = parseNumber (valueText);
+
+    if (! value.has_value())
+        return "value '" + valueText + "' for " + id + " is not a number";
+
+    if (*value < info->minimum || *value > info->maximum)
+        return id + "=" + valueText.trim() + " is out of range (" + formatNumber (info->minimum) + " to "
+               + formatNumber (info->maximum) + ")";
+
+    if (info->kind == ParameterKind::integer && *value != std::floor (*value))
+        return id + "=" + valueText.trim() + " must be a whole number from " + formatNumber (info->minimum)
+               + " to " + formatNumber (info->maximum);
+
+    result = { id, (float) *value };
+    return {};
+}
+
+ParseResult parseCommandLine (const juce::StringArray& args)
+{
+    RenderOptions options;
+    juce::StringArray files;
+
+    auto fail = [] (const juce::String& message) { return ParseResult { std::nullopt, message }; };
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        auto nextValue = [&]() -> std::optional<juce::String>
         {
-            const auto& arg = args[i];
-            auto nextValue = [&] () -> std::optional<juce::String> {
-                if (i + 1 >= args.size())
-                    return std::nullopt;
-                return args[++i];
-            };
+            if (i + 1 >= args.size())
+                return std::nullopt;
+            return args[++i];
+        };
 
-            if (arg == "-h" || arg == "--help")
-                options.showHelp = true;
-            else if (arg == "--list-params")
-                options.listParameters = true;
-            else if (arg == "--set")
-            {
-                const auto value = nextValue();
-                if (! value)
-                    return fail ("--set needs ID=VALUE");
+        if (arg == "-h" || arg == "--help")
+            options.showHelp = true;
+        else if (arg == "--list-params")
+            options.listParameters = true;
+        else if (arg == "--set")
+        {
+            const auto value = nextValue();
+            if (! value)
+                return fail ("--set needs ID=VALUE");
 
-                std::pair<juce::String, float> setting;
-                if (auto error = parseSetting (*value, setting); error.isNotEmpty())
-                    return fail (error);
+            std::pair<juce::String, float> setting;
+            if (auto error = parseSetting (*value, setting); error.isNotEmpty())
+                return fail (error);
 
-                options.settings.push_back (setting);
-            }
-            else if (arg == "--preset")
-            {
-                const auto value = nextValue();
-                if (! value || value->isEmpty())
-                    return fail ("--preset needs a file");
-
-                options.preset = juce::File::getCurrentWorkingDirectory().getChildFile (*value);
-            }
-            else if (arg == "--block")
-            {
-                const auto value = nextValue();
-                const auto number = value ? parseNumber (*value) : std::nullopt;
-
-                if (! number || *number != std::floor (*number) || *number < 1 || *number > 65536)
-                    return fail ("--block needs a whole number of samples from 1 to 65536");
-
-                options.blockSize = (int) *number;
-            }
-            else if (arg.startsWith ("-") && arg.length() > 1)
-                return fail ("unknown option '" + arg + "' (--help lists the options)");
-            else
-                files.add (arg);
+            options.settings.push_back (setting);
         }
+        else if (arg == "--preset")
+        {
+            const auto value = nextValue();
+            if (! value || value->isEmpty())
+                return fail ("--preset needs a file");
 
-        if (options.showHelp || options.listParameters)
-            return { options, {} };
+            options.preset = juce::File::getCurrentWorkingDirectory().getChildFile (*value);
+        }
+        else if (arg == "--block")
+        {
+            const auto value = nextValue();
+            const auto number = value ? parseNumber (*value) : std::nullopt;
 
-        if (files.size() != 2)
-            return fail ("expected INPUT and OUTPUT files (--help shows the usage)");
+            if (! number || *number != std::floor (*number) || *number < 1 || *number > 65536)
+                return fail ("--block needs a whole number of samples from 1 to 65536");
 
-        const auto cwd = juce::File::getCurrentWorkingDirectory();
-        options.input = cwd.getChildFile (files[0]);
-        options.output = cwd.getChildFile (files[1]);
+            options.blockSize = (int) *number;
+        }
+        else if (arg.startsWith ("-") && arg.length() > 1)
+            return fail ("unknown option '" + arg + "' (--help lists the options)");
+        else
+            files.add (arg);
+    }
+
+    if (options.showHelp || options.listParameters)
         return { options, {} };
-    }
 
-    juce::String usage()
-    {
-        return "usage: zerval-render [options] INPUT OUTPUT\n"
-               "Runs the Zerval equaliser over a WAV, AIFF or FLAC file (mono or stereo, 8000 to 192000 Hz)\n"
-               "and writes a 32-bit float WAV file with the input's rate and channels.\n"
-               "\n"
-               "  --set ID=VALUE   set a parameter in its own units (Hz, dB, 0/1, 0 to 2); repeatable\n"
-               "  --preset FILE    start from a preset file or saved state; --set applies on top\n"
-               "  --block N        block size in samples (default 512)\n"
-               "  --list-params    list the parameters: index, ID, name, minimum, maximum, default\n"
-               "  -h, --help       show this help\n";
-    }
+    if (files.size() != 2)
+        return fail ("expected INPUT and OUTPUT files (--help shows the usage)");
 
-    juce::String parameterList()
-    {
-        juce::String text;
-        int index = 0;
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    options.input = cwd.getChildFile (files[0]);
+    options.output = cwd.getChildFile (files[1]);
+    return { options, {} };
+}
 
-        for (auto& info : parameterTable())
-            text << index++ << " " << info.id << " \"" << info.name << "\" " << formatNumber (info.minimum) << " "
-                 << formatNumber (info.maximum) << " " << formatNumber (effectiveDefault (info)) << "\n";
+juce::String usage()
+{
+    return "usage: zerval-render [options] INPUT OUTPUT\n"
+           "Runs the Zerval equaliser over a WAV, AIFF or FLAC file (mono or stereo, 8000 to 192000 Hz)\n"
+           "and writes a 32-bit float WAV file with the input's rate and channels.\n"
+           "\n"
+           "  --set ID=VALUE   set a parameter in its own units (Hz, dB, 0/1, 0 to 2); repeatable\n"
+           "  --preset FILE    start from a preset file or saved state; --set applies on top\n"
+           "  --block N        block size in samples (default 512)\n"
+           "  --list-params    list the parameters: index, ID, name, minimum, maximum, default\n"
+           "  -h, --help       show this help\n";
+}
 
-        return text;
-    }
+juce::String parameterList()
+{
+    juce::String text;
+    int index = 0;
+
+    for (auto& info : parameterTable())
+        text << index++ << " " << info.id << " \"" << info.name << "\" " << formatNumber (info.minimum) << " "
+             << formatNumber (info.maximum) << " " << formatNumber (effectiveDefault (info)) << "\n";
+
+    return text;
+}
 } // namespace zerval::render

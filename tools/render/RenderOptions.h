@@ -8,31 +8,31 @@
 
 namespace zerval::render
 {
-    struct RenderOptions
-    {
-        juce::File input, output, preset;
-        std::vector<std::pair<juce::String, float>> settings; // parameter ID, value in its own units
-        int blockSize = 512;
-        bool listParameters = false;
-        bool showHelp = false;
-    };
+struct RenderOptions
+{
+    juce::File input, output, preset;
+    std::vector<std::pair<juce::String, float>> settings; // parameter ID, value in its own units
+    int blockSize = 512;
+    bool listParameters = false;
+    bool showHelp = false;
+};
 
-    /** Either the options or a one-line message naming what is wrong. */
-    struct ParseResult
-    {
-        std::optional<RenderOptions> options;
-        juce::String error;
-    };
+/** Either the options or a one-line message naming what is wrong. */
+struct ParseResult
+{
+    std::optional<RenderOptions> options;
+    juce::String error;
+};
 
-    /** Reads the command line (without the program name). Checks parameter IDs and values, the
+/** Reads the command line (without the program name). Checks parameter IDs and values, the
         block size and the number of file arguments; files themselves are checked by the renderer. */
-    ParseResult parseCommandLine (const juce::StringArray& args);
+ParseResult parseCommandLine (const juce::StringArray& args);
 
-    /** Checks one --set argument ("ID=VALUE"); returns an error or an empty string. */
-    juce::String parseSetting (const juce::String& text, std::pair<juce::String, float>& result);
+/** Checks one --set argument ("ID=VALUE"); returns an error or an empty string. */
+juce::String parseSetting (const juce::String& text, std::pair<juce::String, float>& result);
 
-    juce::String usage();
+juce::String usage();
 
-    /** One line per parameter: index, ID, "name", minimum, maximum, default. */
-    juce::String parameterList();
+/** One line per parameter: index, ID, "name", minimum, maximum, default. */
+juce::String parameterList();
 } // namespace zerval::render

@@ -4,7 +4,7 @@
 
 namespace zerval::render
 {
-    /** Runs the equaliser over options.input and writes options.output. Returns an empty string on
+/** Runs the equaliser over options.input and writes options.output. Returns an empty string on
         success, else a one-line message; on failure nothing is left at the output path. */
-    juce::String renderFile (const RenderOptions& options, bool showProgress);
+juce::String renderFile (const RenderOptions& options, bool showProgress);
 } // namespace zerval::render

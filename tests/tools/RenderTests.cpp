@@ -1,0 +1,248 @@
+#include "helpers/EngineFixture.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace
+{
+struct Result
+{
+    int exitCode;
+    juce::String output;
+};
+
+Result runRender (const juce::StringArray& args)
+{
+    juce::StringArray command;
+    command.add (ZERVAL_RENDER_PATH);
+    command.addArray (args);
+
+    juce::ChildProcess process;
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return { -1, "could not start" };
+
+    const auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    return { (int) process.getExitCode(), output };
+}
+
+/** A scratch folder with a short stereo test signal in several formats. */
+class RenderFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = juce::File::createTempFile ("zerval-render");
+        ASSERT_TRUE (folder.createDirectory());
+        signal = zerval::test::noise (22050, 2, 0.5f, 3);
+        wavIn = write<juce::WavAudioFormat> ("in.wav", signal, 44100.0, 24);
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    template <typename Format>
+    juce::File write (const juce::String& name, const juce::AudioBuffer<float>& audio, double rate, int bits)
+    {
+        Format format;
+        auto file = folder.getChildFile (name);
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (
+            file.createOutputStream().release(), rate, (unsigned int) audio.getNumChannels(), bits, {}, 0));
+        EXPECT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        return file;
+    }
+
+    juce::AudioBuffer<float> read (const juce::File& file, double& rate, unsigned int& bits)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        EXPECT_NE (reader, nullptr);
+        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        rate = reader->sampleRate;
+        bits = reader->bitsPerSample;
+        EXPECT_TRUE (reader->usesFloatingPointData);
+        return audio;
+    }
+
+    juce::String path (const juce::String& name) const
+    {
+        return folder.getChildFile (name).getFullPathName();
+    }
+
+    juce::File folder, wavIn;
+    juce::AudioBuffer<float> signal;
+};
+} // namespace
+
+TEST_F (RenderFixture, RendersWhatTheProcessorRendersAsFloatWav)
+{
+    const auto result = runRender ({ "--set", "dtype=2", "--set", "band9id=6", "--set", "band10id=-3",
+        "--block", "256", wavIn.getFullPathName(), path ("out.wav") });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    double rate = 0;
+    unsigned int bits = 0;
+    const auto rendered = read (folder.getChildFile ("out.wav"), rate, bits);
+    EXPECT_EQ (rate, 44100.0);
+    EXPECT_EQ (bits, 32u);
+    ASSERT_EQ (rendered.getNumChannels(), 2);
+    ASSERT_EQ (rendered.getNumSamples(), signal.getNumSamples());
+
+    // The same settings through the processor directly, from the same 24-bit samples.
+    double inRate = 0;
+    unsigned int inBits = 0;
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (wavIn));
+    juce::AudioBuffer<float> input (2, (int) reader->lengthInSamples);
+    reader->read (&input, 0, input.getNumSamples(), 0, true, true);
+    (void) inRate;
+    (void) inBits;
+
+    auto processor = zerval::test::makeProcessor (44100.0, 256, 2,
+        { { "dtype", 2.0f }, { "band9id", 6.0f }, { "band10id", -3.0f } });
+    const auto expected = zerval::test::render (*processor, input, 256);
+    EXPECT_EQ (zerval::test::maxAbsDifference (rendered, expected), 0.0f);
+
+    // Rendering again gives the same file.
+    ASSERT_EQ (runRender ({ "--set", "dtype=2", "--set", "band9id=6", "--set", "band10id=-3", "--block",
+                              "256", wavIn.getFullPathName(), path ("again.wav") })
+                   .exitCode,
+        0);
+    EXPECT_TRUE (folder.getChildFile ("out.wav").hasIdenticalContentTo (folder.getChildFile ("again.wav")));
+}
+
+TEST_F (RenderFixture, ReadsAiffAndFlacMonoAndOtherRates)
+{
+    juce::AudioBuffer<float> mono (1, 8000);
+    mono.copyFrom (0, 0, signal, 0, 0, 8000);
+    const std::tuple<juce::File, double, int> inputs[] = {
+        { write<juce::AiffAudioFormat> ("in.aiff", signal, 96000.0, 16), 96000.0, 2 },
+        { write<juce::FlacAudioFormat> ("in.flac", mono, 8000.0, 16), 8000.0, 1 },
+    };
+
+    for (auto& [file, rate, channels] : inputs)
+    {
+        const auto out = path (file.getFileName() + ".wav");
+        const auto result = runRender ({ "--set", "dtype=0", file.getFullPathName(), out });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        double outRate = 0;
+        unsigned int bits = 0;
+        const auto rendered = read (juce::File (out), outRate, bits);
+        EXPECT_EQ (outRate, rate);
+        EXPECT_EQ (rendered.getNumChannels(), channels);
+        EXPECT_TRUE (zerval::test::allFinite (rendered));
+    }
+}
+
+TEST_F (RenderFixture, PresetAppliesBeforeSettings)
+{
+    ZervalAudioProcessor donor;
+    zerval::test::setParam (donor, "dtype", 1.0f);
+    zerval::test::setParam (donor, "band12id", 9.0f);
+    zerval::test::setParam (donor, "band10id", -10.0f);
+    juce::MemoryBlock blob;
+    donor.getStateInformation (blob);
+    const auto preset = folder.getChildFile ("mine.qxp");
+    ASSERT_TRUE (preset.replaceWithData (blob.getData(), blob.getSize()));
+
+    ASSERT_EQ (runRender ({ "--preset", preset.getFullPathName(), "--set", "band10id=0",
+                              wavIn.getFullPathName(), path ("preset.wav") })
+                   .exitCode,
+        0);
+
+    double rate = 0;
+    unsigned int bits = 0;
+    const auto rendered = read (folder.getChildFile ("preset.wav"), rate, bits);
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (wavIn));
+    juce::AudioBuffer<float> input (2, (int) reader->lengthInSamples);
+    reader->read (&input, 0, input.getNumSamples(), 0, true, true);
+
+    auto processor =
+        zerval::test::makeProcessor (44100.0, 512, 2, { { "dtype", 1.0f }, { "band12id", 9.0f } });
+    EXPECT_LT (zerval::test::maxAbsDifference (rendered, zerval::test::render (*processor, input, 512)),
+        1e-6f);
+}
+
+TEST_F (RenderFixture, BadInputGetsOneLineExitTwoAndNoOutput)
+{
+    folder.getChildFile ("text.wav").replaceWithText ("not audio");
+    folder.getChildFile ("bad.qxp").replaceWithText ("VC2! but not really");
+    juce::AudioBuffer<float> four (4, 100);
+    four.clear();
+    const auto quad = write<juce::WavAudioFormat> ("quad.wav", four, 44100.0, 16);
+    const auto slow = write<juce::WavAudioFormat> ("slow.wav", signal, 4000.0, 16);
+    const auto in = wavIn.getFullPathName();
+    const auto out = path ("out.wav");
+
+    struct Case
+    {
+        juce::StringArray args;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        { { path ("missing.wav"), out }, "not found" },
+        { { path ("text.wav"), out }, "cannot read input" },
+        { { quad.getFullPathName(), out }, "4 channels" },
+        { { slow.getFullPathName(), out }, "sample rate" },
+        { { "--set", "band99id=3", in, out }, "unknown parameter ID 'band99id'" },
+        { { "--set", "band1id=100", in, out }, "out of range (650 to 22000)" },
+        { { "--set", "band8id=loud", in, out }, "not a number" },
+        { { "--set", "dtype=1.5", in, out }, "whole number" },
+        { { "--preset", path ("bad.qxp"), in, out }, "not a valid preset" },
+        { { "--preset", path ("none.qxp"), in, out }, "cannot read preset" },
+        { { "--block", "0", in, out }, "--block" },
+        { { in, in }, "same as the input" },
+        { { in, path ("no/such/folder/out.wav") }, "output folder does not exist" },
+        { juce::StringArray (in), "expected INPUT and OUTPUT" },
+        { { "--frobnicate", in, out }, "unknown option" },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto result = runRender (c.args);
+        EXPECT_EQ (result.exitCode, 2) << c.args.joinIntoString (" ");
+        EXPECT_TRUE (result.output.contains (c.mentions)) << result.output;
+        EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << result.output;
+        EXPECT_FALSE (juce::File (out).exists()) << c.args.joinIntoString (" ");
+    }
+
+    // Nothing half-written either: the folder holds only what the test put there.
+    EXPECT_EQ (folder.getNumberOfChildFiles (
+                   juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"),
+        5);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, ".*"), 0);
+}
+
+TEST_F (RenderFixture, UnwritableOutputFolderIsReported)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes anywhere";
+
+    auto locked = folder.getChildFile ("locked");
+    ASSERT_TRUE (locked.createDirectory());
+    locked.setReadOnly (true);
+    const auto result =
+        runRender ({ wavIn.getFullPathName(), locked.getChildFile ("out.wav").getFullPathName() });
+    EXPECT_EQ (result.exitCode, 2);
+    EXPECT_TRUE (result.output.contains ("cannot write")) << result.output;
+    locked.setReadOnly (false);
+}
+
+TEST (RenderCommand, ListsEveryParameterWithEffectiveDefaults)
+{
+    const auto result = runRender ({ "--list-params" });
+    ASSERT_EQ (result.exitCode, 0);
+    juce::StringArray lines;
+    lines.addLines (result.output.trim());
+    ASSERT_EQ (lines.size(), 23);
+    EXPECT_EQ (lines[0], "0 band1id \"Low Pass Cutoff Frequency\" 650 22000 22000");
+    EXPECT_EQ (lines[4], "4 band15d \"Band 3 Cutoff Frequency\" 800 18000 800");
+    EXPECT_EQ (lines[9], "9 band10id \"Master Gain\" -72 12 0");
+    EXPECT_EQ (lines[22], "22 dtype \"Distortion Type\" 0 2 0");
+}
