@@ -12,7 +12,7 @@
 namespace
 {
 constexpr double rate = 48000.0;
-constexpr int framesPerRun = 48000;
+constexpr int framesPerRun = 49152; // a whole number of blocks of 64 and of 512
 
 std::map<std::string, double> nsPerFrame;
 
