@@ -52,18 +52,24 @@ protected:
         return file;
     }
 
-    juce::AudioBuffer<float> read (const juce::File& file, double& rate, unsigned int& bits)
+    struct Decoded
+    {
+        juce::AudioBuffer<float> audio;
+        double rate = 0;
+        unsigned int bits = 0;
+        bool isFloat = false;
+    };
+
+    static Decoded read (const juce::File& file)
     {
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
         std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
         EXPECT_NE (reader, nullptr);
-        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-        rate = reader->sampleRate;
-        bits = reader->bitsPerSample;
-        EXPECT_TRUE (reader->usesFloatingPointData);
-        return audio;
+        Decoded result { juce::AudioBuffer<float> ((int) reader->numChannels, (int) reader->lengthInSamples),
+            reader->sampleRate, reader->bitsPerSample, reader->usesFloatingPointData };
+        reader->read (&result.audio, 0, result.audio.getNumSamples(), 0, true, true);
+        return result;
     }
 
     juce::String path (const juce::String& name) const
@@ -82,24 +88,16 @@ TEST_F (RenderFixture, RendersWhatTheProcessorRendersAsFloatWav)
         "--block", "256", wavIn.getFullPathName(), path ("out.wav") });
     ASSERT_EQ (result.exitCode, 0) << result.output;
 
-    double rate = 0;
-    unsigned int bits = 0;
-    const auto rendered = read (folder.getChildFile ("out.wav"), rate, bits);
-    EXPECT_EQ (rate, 44100.0);
-    EXPECT_EQ (bits, 32u);
+    const auto decoded = read (folder.getChildFile ("out.wav"));
+    const auto& rendered = decoded.audio;
+    EXPECT_EQ (decoded.rate, 44100.0);
+    EXPECT_EQ (decoded.bits, 32u);
+    EXPECT_TRUE (decoded.isFloat);
     ASSERT_EQ (rendered.getNumChannels(), 2);
     ASSERT_EQ (rendered.getNumSamples(), signal.getNumSamples());
 
     // The same settings through the processor directly, from the same 24-bit samples.
-    double inRate = 0;
-    unsigned int inBits = 0;
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (wavIn));
-    juce::AudioBuffer<float> input (2, (int) reader->lengthInSamples);
-    reader->read (&input, 0, input.getNumSamples(), 0, true, true);
-    (void) inRate;
-    (void) inBits;
+    const auto input = read (wavIn).audio;
 
     auto processor = zerval::test::makeProcessor (44100.0, 256, 2,
         { { "dtype", 2.0f }, { "band9id", 6.0f }, { "band10id", -3.0f } });
@@ -129,12 +127,11 @@ TEST_F (RenderFixture, ReadsAiffAndFlacMonoAndOtherRates)
         const auto result = runRender ({ "--set", "dtype=0", file.getFullPathName(), out });
         ASSERT_EQ (result.exitCode, 0) << result.output;
 
-        double outRate = 0;
-        unsigned int bits = 0;
-        const auto rendered = read (juce::File (out), outRate, bits);
-        EXPECT_EQ (outRate, rate);
-        EXPECT_EQ (rendered.getNumChannels(), channels);
-        EXPECT_TRUE (zerval::test::allFinite (rendered));
+        const auto rendered = read (juce::File (out));
+        EXPECT_EQ (rendered.rate, rate);
+        EXPECT_TRUE (rendered.isFloat);
+        EXPECT_EQ (rendered.audio.getNumChannels(), channels);
+        EXPECT_TRUE (zerval::test::allFinite (rendered.audio));
     }
 }
 
@@ -154,14 +151,8 @@ TEST_F (RenderFixture, PresetAppliesBeforeSettings)
                    .exitCode,
         0);
 
-    double rate = 0;
-    unsigned int bits = 0;
-    const auto rendered = read (folder.getChildFile ("preset.wav"), rate, bits);
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (wavIn));
-    juce::AudioBuffer<float> input (2, (int) reader->lengthInSamples);
-    reader->read (&input, 0, input.getNumSamples(), 0, true, true);
+    const auto rendered = read (folder.getChildFile ("preset.wav")).audio;
+    const auto input = read (wavIn).audio;
 
     auto processor =
         zerval::test::makeProcessor (44100.0, 512, 2, { { "dtype", 1.0f }, { "band12id", 9.0f } });
