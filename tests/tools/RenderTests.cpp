@@ -210,18 +210,24 @@ TEST_F (RenderFixture, BadInputGetsOneLineExitTwoAndNoOutput)
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, ".*"), 0);
 }
 
-TEST_F (RenderFixture, UnwritableOutputFolderIsReported)
+TEST_F (RenderFixture, UnwritableOutputIsReported)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes anywhere";
-
+    // A read-only folder stops an ordinary user; /proc stops root too.
     auto locked = folder.getChildFile ("locked");
     ASSERT_TRUE (locked.createDirectory());
     locked.setReadOnly (true);
-    const auto result =
-        runRender ({ wavIn.getFullPathName(), locked.getChildFile ("out.wav").getFullPathName() });
-    EXPECT_EQ (result.exitCode, 2);
-    EXPECT_TRUE (result.output.contains ("cannot write")) << result.output;
+
+    for (auto target : { locked.getChildFile ("out.wav"), juce::File ("/proc/zerval-render-test.wav") })
+    {
+        if (target.getParentDirectory() == locked && geteuid() == 0)
+            continue;
+
+        const auto result = runRender ({ wavIn.getFullPathName(), target.getFullPathName() });
+        EXPECT_EQ (result.exitCode, 2) << target.getFullPathName();
+        EXPECT_TRUE (result.output.contains ("cannot write")) << result.output;
+        EXPECT_FALSE (target.exists());
+    }
+
     locked.setReadOnly (false);
 }
 
