@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "BinaryData.h"
+#include "PluginEditor.h"
 #include "dsp/LevelFollower.h"
 #include "dsp/Saturation.h"
 #include "params/ParameterIds.h"
@@ -308,7 +309,7 @@ void ZervalAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 //==============================================================================
 juce::AudioProcessorEditor* ZervalAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new ZervalAudioProcessorEditor (*this);
 }
 
 void ZervalAudioProcessor::writeStateBlob (const juce::XmlElement& xml, juce::MemoryBlock& destData)

@@ -1,0 +1,125 @@
+#include "PluginEditor.h"
+
+#include "settings/EditorSettings.h"
+#include "ui/FilmstripFrames.h"
+#include "ui/Pictures.h"
+
+namespace
+{
+    constexpr float uiFontHeight = 15.0f;
+}
+
+ZervalAudioProcessorEditor::ZervalAudioProcessorEditor (ZervalAudioProcessor& p)
+    : AudioProcessorEditor (p)
+    , modeChooser (p.parameters)
+    , audioProcessor (p)
+{
+    logo.setLogo (zerval::pictures::logo());
+    logo.setFont (juce::Font (uiFontHeight));
+    modeChooser.setFont (juce::Font (uiFontHeight));
+
+    // Each attachment sets its control from the parameter's current value at once.
+    for (int n = 1; n <= zerval::ui::numKnobs; ++n)
+        sliderAttachments[(size_t) n - 1] = std::make_unique<SliderAttachment> (p.parameters,
+            zerval::ui::knobBindings[(size_t) n - 1].parameterId, panel.getKnob (n));
+
+    for (int n = 1; n <= zerval::ui::numSwitches; ++n)
+        buttonAttachments[(size_t) n - 1] = std::make_unique<ButtonAttachment> (p.parameters,
+            zerval::ui::switchBindings[(size_t) n - 1], panel.getSwitch (n));
+
+    initProperties();
+
+    // The stored size is applied as it is; the aspect ratio only constrains interactive resizing.
+    const auto size = zerval::settings::readEditorSize (*properties.getUserSettings(),
+        { baseWidthPixels, baseHeightPixels });
+    setSize (size.x, size.y);
+
+    addAndMakeVisible (panel);
+
+    meterImage = zerval::pictures::meterStrip();
+    meter.setImage (meterImage, zerval::ui::filmstripFrames);
+    addAndMakeVisible (meter);
+
+    startTimer (meterIntervalMs);
+
+    audioProcessor.filterEnabled.addListener (this);
+    audioProcessor.eqEnabled.addListener (this);
+
+    addAndMakeVisible (logo);
+    addAndMakeVisible (modeChooser);
+}
+
+ZervalAudioProcessorEditor::~ZervalAudioProcessorEditor()
+{
+    zerval::settings::storeEditorSize (*properties.getUserSettings(), { getWidth(), getHeight() });
+
+    audioProcessor.filterEnabled.removeListener (this);
+    audioProcessor.eqEnabled.removeListener (this);
+
+    for (auto it = buttonAttachments.rbegin(); it != buttonAttachments.rend(); ++it)
+        it->reset();
+
+    for (auto it = sliderAttachments.rbegin(); it != sliderAttachments.rend(); ++it)
+        it->reset();
+}
+
+void ZervalAudioProcessorEditor::initProperties()
+{
+    properties.setStorageParameters (zerval::settings::editorSettingsOptions());
+}
+
+void ZervalAudioProcessorEditor::paint (juce::Graphics&) {}
+
+void ZervalAudioProcessorEditor::resized()
+{
+    constrainer.setFixedAspectRatio ((double) baseWidth / (double) baseHeight);
+    setConstrainer (&constrainer);
+    setResizable (true, true);
+
+    const double rx = getWidth() / (double) baseWidth;
+    const double ry = getHeight() / (double) baseHeight;
+    const auto halfScale = juce::AffineTransform::scale ((float) (0.5 * rx), (float) (0.5 * ry));
+    const auto fullScale = juce::AffineTransform::scale ((float) rx, (float) ry);
+
+    // The panel, meter, header and browser live in a half-scale design space that starts 140
+    // design units left of the editor's edge; the logo and mode chooser in the editor's own.
+    panel.setBounds (-140, 80, 1704, 484);
+    panel.setTransform (halfScale);
+
+    meter.setBounds (643, 133, meter.getFrameWidth(), meter.getFrameHeight());
+    meter.setTransform (halfScale);
+
+    logo.setBounds (0, 0, 300, 33);
+    logo.setTransform (fullScale);
+
+    modeChooser.setBounds (300, 0, 300, 33);
+    modeChooser.setTransform (fullScale);
+}
+
+void ZervalAudioProcessorEditor::timerCallback()
+{
+    meter.addToBuffer (audioProcessor.meterLevel.load (std::memory_order_relaxed));
+    modeChooser.refreshIfModeChanged();
+}
+
+void ZervalAudioProcessorEditor::valueChanged (juce::Value& value)
+{
+    // JUCE hands listeners a copy of the Value, so the Values are told apart by their source.
+    if (value.refersToSameSourceAs (audioProcessor.filterEnabled))
+    {
+        setKnobsEnabled (zerval::ui::EnabledBy::filterSection, (bool) value.getValue());
+        repaint();
+    }
+    else if (value.refersToSameSourceAs (audioProcessor.eqEnabled))
+    {
+        setKnobsEnabled (zerval::ui::EnabledBy::eqSection, (bool) value.getValue());
+        repaint();
+    }
+}
+
+void ZervalAudioProcessorEditor::setKnobsEnabled (zerval::ui::EnabledBy group, bool enabled)
+{
+    for (int n = 1; n <= zerval::ui::numKnobs; ++n)
+        if (zerval::ui::knobBindings[(size_t) n - 1].enabledBy == group)
+            panel.getKnob (n).setEnabled (enabled);
+}

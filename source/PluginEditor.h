@@ -1,0 +1,72 @@
+#pragma once
+
+#include "PluginProcessor.h"
+#include "qxvumeter.h"
+#include "ui/ControlBindings.h"
+#include "ui/ModeChooser.h"
+#include "ui/QX.h"
+#include "ui/ZervalPanel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+
+/** The window content: the control panel with its knobs and switches, the level meter, the logo
+    and the mode chooser, laid out in a 782 × 282 design that scales with the window at a fixed
+    aspect ratio. It attaches every control to its parameter, feeds the meter from a 10 ms timer,
+    enables and disables knobs as the FLTR and EQ switches change, and remembers its size in
+    Zerval.mod between runs. */
+class ZervalAudioProcessorEditor
+    : public juce::AudioProcessorEditor
+    , private juce::Timer
+    , private juce::Value::Listener
+{
+public:
+    static constexpr int baseWidthPixels = 782;
+    static constexpr int baseHeightPixels = 282;
+    static constexpr int meterIntervalMs = 10;
+
+    explicit ZervalAudioProcessorEditor (ZervalAudioProcessor&);
+    ~ZervalAudioProcessorEditor() override;
+
+    /** Draws nothing: the children cover the editor. */
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** Points the settings file at Zerval.mod (see EditorSettings.h). */
+    void initProperties();
+
+    Zerval& getPanel() noexcept { return panel; }
+    FilmstripMeter& getMeter() noexcept { return meter; }
+    ModeChooser& getModeChooser() noexcept { return modeChooser; }
+    QX& getLogo() noexcept { return logo; }
+
+private:
+    void timerCallback() override;
+    void valueChanged (juce::Value&) override;
+    void setKnobsEnabled (zerval::ui::EnabledBy group, bool enabled);
+
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+
+    juce::ApplicationProperties properties;
+    float baseWidth = (float) baseWidthPixels;
+    float baseHeight = (float) baseHeightPixels;
+    QX logo;
+    ModeChooser modeChooser;
+    ZervalAudioProcessor& audioProcessor;
+    Zerval panel;
+    juce::ComponentBoundsConstrainer constrainer;
+    FilmstripMeter meter;
+    juce::Image meterImage;
+
+    // The preset browser and the header strip join here, between the meter and the attachments.
+
+    // Declared after the controls' owner so that they go first; an array destroys its elements last
+    // to first, and the switch attachments go before the knob attachments.
+    std::array<std::unique_ptr<SliderAttachment>, zerval::ui::numKnobs> sliderAttachments;
+    std::array<std::unique_ptr<ButtonAttachment>, zerval::ui::numSwitches> buttonAttachments;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZervalAudioProcessorEditor)
+};

@@ -1,0 +1,58 @@
+#include "qxvumeter.h"
+
+#include "ui/FilmstripFrames.h"
+
+FilmstripMeter::FilmstripMeter()
+{
+    // The buffer never holds more than bufferLimit + 1 readings: reserve them now so that feeding
+    // the meter never allocates.
+    readings.ensureStorageAllocated (bufferLimit + 1);
+}
+
+FilmstripMeter::~FilmstripMeter() = default;
+
+void FilmstripMeter::setImage (const juce::Image& strip, int frames)
+{
+    jassert (frames >= 1);
+    filmstrip = strip;
+    numFrames = juce::jmax (1, frames);
+    frameWidth = filmstrip.getWidth();
+    frameHeight = filmstrip.getHeight() / numFrames;
+    setSize (frameWidth, frameHeight);
+    updateFrame (0.0f);
+    repaint();
+}
+
+void FilmstripMeter::addToBuffer (float reading)
+{
+    level = 0.0f;
+    readings.add (reading);
+
+    if (readings.size() <= bufferLimit)
+        return;
+
+    const float peak = zerval::ui::peakOfReadings (readings.begin(), readings.size());
+    readings.clearQuick();
+
+    level = zerval::ui::meterPositionForPeak (peak);
+    updateFrame (level);
+}
+
+void FilmstripMeter::updateFrame (float position)
+{
+    sourceX = 0;
+    frameIndex = zerval::ui::meterFrameForPosition (position, numFrames);
+    const int newSourceY = frameIndex * frameHeight;
+
+    // A reading that lands on the frame already shown needs no repaint; a silent meter costs nothing.
+    if (newSourceY != sourceY)
+    {
+        sourceY = newSourceY;
+        repaint();
+    }
+}
+
+void FilmstripMeter::paint (juce::Graphics& g)
+{
+    g.drawImage (filmstrip, 0, 0, frameWidth, frameHeight, sourceX, sourceY, frameWidth, frameHeight);
+}

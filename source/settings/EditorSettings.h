@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_graphics/juce_graphics.h>
+
+/** The editor settings file Zerval.mod: the editor's size when it was last closed, in JUCE's
+    compressed binary properties format, in the folder Zerval of the user configuration folder
+    (XDG_CONFIG_HOME, else ~/.config). */
+namespace zerval::settings
+{
+    inline constexpr const char* widthKey = "Width";
+    inline constexpr const char* heightKey = "Height";
+
+    /** Storage options for JUCE's ApplicationProperties. The folder is resolved when this is called,
+        so it follows XDG_CONFIG_HOME as it is at that moment. */
+    juce::PropertiesFile::Options editorSettingsOptions();
+
+    /** Where those options put the file. */
+    juce::File editorSettingsFile();
+
+    /** The stored size; a missing, zero or negative value gives the base size for that side. */
+    juce::Point<int> readEditorSize (const juce::PropertiesFile& file, juce::Point<int> baseSize);
+
+    void storeEditorSize (juce::PropertiesFile& file, juce::Point<int> size);
+} // namespace zerval::settings

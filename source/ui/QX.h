@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The product name and the small logo in the top-left corner of the editor. */
+class QX : public juce::Component
+{
+public:
+    QX();
+    ~QX() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override {}
+
+    /** The logo picture; it is drawn at half its size. */
+    void setLogo (const juce::Image& image);
+    void setFont (const juce::Font& newFont);
+
+private:
+    juce::Image logoImage;
+    juce::Font font { 15.0f };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QX)
+};
