@@ -45,6 +45,11 @@ ZervalAudioProcessorEditor::ZervalAudioProcessorEditor (ZervalAudioProcessor& p)
     audioProcessor.filterEnabled.addListener (this);
     audioProcessor.eqEnabled.addListener (this);
 
+    // A Value only queues a notification when someone listens, so a switch turned off before this
+    // editor existed (a restored state, an editor closed and opened again) would never reach it.
+    setKnobsEnabled (zerval::ui::EnabledBy::filterSection, (bool) audioProcessor.filterEnabled.getValue());
+    setKnobsEnabled (zerval::ui::EnabledBy::eqSection, (bool) audioProcessor.eqEnabled.getValue());
+
     addAndMakeVisible (logo);
     addAndMakeVisible (modeChooser);
 }

@@ -2,14 +2,26 @@
 
 namespace zerval::settings
 {
+    juce::File userConfigFolder()
+    {
+#if JUCE_LINUX || JUCE_BSD
+        // JUCE only consults ~/.config/user-dirs.dirs; the XDG base-directory rule puts the
+        // environment variable first when it holds an absolute path.
+        const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+
+        if (juce::File::isAbsolutePath (fromEnvironment))
+            return juce::File (fromEnvironment);
+#endif
+
+        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    }
+
     juce::PropertiesFile::Options editorSettingsOptions()
     {
         juce::PropertiesFile::Options options;
         options.applicationName = "Zerval";
         options.filenameSuffix = ".mod";
-        options.folderName = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                                 .getChildFile ("Zerval")
-                                 .getFullPathName();
+        options.folderName = userConfigFolder().getChildFile ("Zerval").getFullPathName();
         options.osxLibrarySubFolder = "Application Support";
         options.storageFormat = juce::PropertiesFile::storeAsCompressedBinary;
         return options;

@@ -11,6 +11,10 @@ namespace zerval::settings
     inline constexpr const char* widthKey = "Width";
     inline constexpr const char* heightKey = "Height";
 
+    /** The user configuration folder: $XDG_CONFIG_HOME when it is an absolute path, else JUCE's
+        user application-data folder (~/.config on Linux). */
+    juce::File userConfigFolder();
+
     /** Storage options for JUCE's ApplicationProperties. The folder is resolved when this is called,
         so it follows XDG_CONFIG_HOME as it is at that moment. */
     juce::PropertiesFile::Options editorSettingsOptions();
