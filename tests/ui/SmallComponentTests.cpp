@@ -121,7 +121,7 @@ TEST (QXLogo, DrawsTheNameCentredInItsBoxAndTheLogoAtHalfSize)
     logo.setSize (300, 33);
     const auto image = renderComponent (logo);
 
-    // The logo: 28 × 28 at (8, 8), cut by the component's bottom edge at 33; nothing of it outside.
+    // The logo: 28 × 28 at (8, 8); the bottom edge at 33 cuts only the picture's empty last rows.
     const juce::Rectangle<int> logoArea (8, 8, 28, 25);
     EXPECT_FALSE (image.getPixelAt (22, 20).isTransparent());
     EXPECT_TRUE (image.getPixelAt (7, 20).isTransparent());

@@ -34,13 +34,20 @@ def wave_icon():
     return c.result().convert("LA")
 
 
+# The editor draws the logo at half size 8 pixels from the top of a 33-pixel-high box, so only
+# rows 0 to 49 of the picture are ever seen; the badge stays within them.
+LOGO_CENTRE = (28.5, 24.6)
+LOGO_RADIUS = 24.2
+
+
 def logo():
     """The QX monogram on a dark badge ringed with the seven band colours."""
     c = Canvas(57, 57, scale=8)
-    c.ellipse(28.5, 28.5, 27.5, fill=(26, 26, 29, 255))
+    cx, cy = LOGO_CENTRE
+    c.ellipse(cx, cy, LOGO_RADIUS, fill=(26, 26, 29, 255))
     span = 360.0 / len(palette.ACCENTS)
     for i, colour in enumerate(palette.ACCENTS):
         start = -90.0 + i * span + 3.0
-        c.arc(28.5, 28.5, 25.0, start, start + span - 6.0, fill=colour + (255,), width=3.0)
-    c.text(28.5, 29.5, "QX", 21, (240, 240, 242, 255), bold=True)
+        c.arc(cx, cy, LOGO_RADIUS - 2.3, start, start + span - 6.0, fill=colour + (255,), width=2.8)
+    c.text(cx, cy + 0.8, "QX", 19, (240, 240, 242, 255), bold=True)
     return c.result()

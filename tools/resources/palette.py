@@ -10,8 +10,10 @@ PRINT_DIM = (140, 143, 148, 255)
 WELL = (16, 16, 18, 255)
 
 # Accent per panel column: filters, low shelf, band 1, centre, band 2, band 3, high shelf
+# The filter column has a colour of its own too: a disabled knob is drawn desaturated, and only a
+# coloured pointer shows that change.
 ACCENTS = [
-    (222, 222, 226),
+    (72, 200, 190),
     (232, 86, 72),
     (240, 160, 60),
     (236, 210, 150),

@@ -13,12 +13,22 @@ from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import icons  # noqa: E402
 import impulse  # noqa: E402
 import layout  # noqa: E402
 import meter  # noqa: E402
 import scales  # noqa: E402
 from png_art import png_bytes, png_chunk_types, png_header  # noqa: E402
 from wav24 import wav_bytes  # noqa: E402
+
+
+class Logo(unittest.TestCase):
+    def test_badge_stays_in_the_rows_the_editor_shows(self):
+        # drawn at half size 8 pixels down a 33-pixel box: rows 50 and below would be cut off
+        # (the reduction filter's faint ringing there is invisible)
+        alpha = np.asarray(icons.logo())[..., 3]
+        self.assertLess(alpha[50:].max(), 8)
+        self.assertEqual(alpha[:50].max(), 255)
 
 
 class KnobGeometry(unittest.TestCase):
