@@ -50,6 +50,8 @@ ZervalAudioProcessorEditor::ZervalAudioProcessorEditor (ZervalAudioProcessor& p)
     setKnobsEnabled (zerval::ui::EnabledBy::filterSection, (bool) audioProcessor.filterEnabled.getValue());
     setKnobsEnabled (zerval::ui::EnabledBy::eqSection, (bool) audioProcessor.eqEnabled.getValue());
 
+    // Back to front: panel, meter, then the header strip and the preset browser when they are
+    // added here, then the logo and the mode chooser on top.
     addAndMakeVisible (logo);
     addAndMakeVisible (modeChooser);
 }
@@ -93,6 +95,8 @@ void ZervalAudioProcessorEditor::resized()
 
     meter.setBounds (643, 133, meter.getFrameWidth(), meter.getFrameHeight());
     meter.setTransform (halfScale);
+
+    // The browser and the header strip share the panel's half-scale space and are placed here.
 
     logo.setBounds (0, 0, 300, 33);
     logo.setTransform (fullScale);
