@@ -156,6 +156,17 @@ int main (int argc, char** argv)
         // The processor alone, no editor: its own threads (the convolution loaders) wake up too.
         const double baselineCpu = idleCpuPercent (seconds);
 
+        // The floor for a 10 ms meter feed on this machine: a timer that does nothing.
+        double emptyTimerCpu = 0.0;
+        {
+            struct EmptyTimer : juce::Timer
+            {
+                void timerCallback() override {}
+            } emptyTimer;
+            emptyTimer.startTimer (ZervalAudioProcessorEditor::meterIntervalMs);
+            emptyTimerCpu = idleCpuPercent (seconds) - baselineCpu;
+        }
+
         const long rssBefore = residentKiB();
         const auto cold = openAndTime (processor, editor, probe);
         const long rssOpen = residentKiB();
@@ -218,9 +229,9 @@ int main (int argc, char** argv)
         std::printf ("  resident memory: %.1f MiB before the first editor, %.1f MiB with it open\n",
             (double) rssBefore / 1024.0, (double) rssOpen / 1024.0);
         std::printf (
-            "  CPU over %.0f s, %% of one core: %.2f with no editor; editor open %.2f silent, %.2f with "
-            "the meter moving\n",
-            seconds, baselineCpu, silentCpu, runningCpu);
+            "  CPU over %.0f s, %% of one core: %.2f with no editor (an empty 10 ms timer adds %.2f); "
+            "editor open %.2f silent, %.2f with the meter moving\n",
+            seconds, baselineCpu, emptyTimerCpu, silentCpu, runningCpu);
 
         if (cold.firstPaintMs <= 0.0 || warm.firstPaintMs <= 0.0)
             status = 1;

@@ -4,6 +4,7 @@
 #include "qxvumeter.h"
 #include "ui/ControlBindings.h"
 #include "ui/ModeChooser.h"
+#include "ui/Pictures.h"
 #include "ui/QX.h"
 #include "ui/ZervalPanel.h"
 
@@ -50,6 +51,7 @@ private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
+    zerval::pictures::Decoded picturesDecoded; // first: every member below finds its pictures decoded
     juce::ApplicationProperties properties;
     float baseWidth = (float) baseWidthPixels;
     float baseHeight = (float) baseHeightPixels;

@@ -2,8 +2,12 @@
 
 #include "BinaryData.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace zerval::pictures
 {
@@ -67,5 +71,52 @@ namespace zerval::pictures
     juce::Image logo()
     {
         return juce::ImageCache::getFromMemory (BinaryData::qx_png, BinaryData::qx_pngSize);
+    }
+
+    void decodeAll()
+    {
+        std::vector<Resource> pending;
+
+        auto addIfNotCached = [&pending] (const Resource& resource)
+        {
+            // The image cache keys pictures from memory by their data address.
+            if (juce::ImageCache::getFromHashCode ((juce::int64) (juce::pointer_sized_int) resource.first)
+                    .isNull())
+                pending.push_back (resource);
+        };
+
+        addIfNotCached ({ BinaryData::zervalmeter_png, BinaryData::zervalmeter_pngSize });
+        addIfNotCached ({ BinaryData::zervalbg_png, BinaryData::zervalbg_pngSize });
+
+        for (const auto& r : knobResources)
+            addIfNotCached (r);
+
+        for (const auto& r : switchResources)
+            addIfNotCached (r);
+
+        addIfNotCached ({ BinaryData::qx_png, BinaryData::qx_pngSize });
+
+        // Largest first, so that no thread is left with a big picture at the end.
+        std::sort (pending.begin(), pending.end(),
+            [] (const Resource& a, const Resource& b) { return a.second > b.second; });
+
+        std::atomic<size_t> next { 0 };
+        auto work = [&pending, &next]
+        {
+            for (size_t i = next++; i < pending.size(); i = next++)
+                juce::ImageCache::getFromMemory (pending[i].first, pending[i].second);
+        };
+
+        const auto numThreads =
+            std::min ((size_t) juce::jlimit (1u, 8u, std::thread::hardware_concurrency()), pending.size());
+        std::vector<std::thread> helpers;
+
+        for (size_t t = 1; t < numThreads; ++t)
+            helpers.emplace_back (work);
+
+        work();
+
+        for (auto& helper : helpers)
+            helper.join();
     }
 } // namespace zerval::pictures

@@ -20,4 +20,15 @@ namespace zerval::pictures
 
     /** qx.png, 57 × 57. */
     juce::Image logo();
+
+    /** Decodes every picture above that the image cache does not hold yet, several at a time, so
+        that the calls above find them decoded. Decoding is most of the cost of opening the first
+        editor, and the pictures are independent of each other. */
+    void decodeAll();
+
+    /** Calls decodeAll when constructed: a member declared before the members that use pictures. */
+    struct Decoded
+    {
+        Decoded() { decodeAll(); }
+    };
 } // namespace zerval::pictures
