@@ -1,3 +1,4 @@
+#include "BinaryData.h"
 #include "helpers/UiTestHelpers.h"
 #include "ui/FilmstripFrames.h"
 #include "ui/Pictures.h"
@@ -155,4 +156,30 @@ TEST (Panel, DrawsTheBackgroundWithKnobFramesAndLitSwitchesOnTop)
     // Away from the controls only the background shows: the meter window and a section title.
     for (auto area : { juce::Rectangle<int> (783, 53, 295, 165), juce::Rectangle<int> (150, 8, 188, 30) })
         EXPECT_EQ (comparePixels (image, area.getPosition(), regionOf (background, area), 0).mismatched, 0);
+}
+
+TEST (Pictures, DecodeAllLeavesEveryPictureDecodedInTheCache)
+{
+    const void* const resources[] = { BinaryData::zervalbg_png, BinaryData::zervalmeter_png,
+        BinaryData::qx_png, BinaryData::zervalknob1_png, BinaryData::zervalknob7_png,
+        BinaryData::zervalknob14_png, BinaryData::zervalbutton1_png, BinaryData::zervalbutton8_png };
+
+    // The image cache keys pictures from memory by their data address.
+    auto cached = [] (const void* data)
+    { return juce::ImageCache::getFromHashCode ((juce::int64) (juce::pointer_sized_int) data).isValid(); };
+
+    juce::ImageCache::releaseUnusedImages();
+
+    for (const void* data : resources)
+        ASSERT_FALSE (cached (data));
+
+    zerval::pictures::decodeAll();
+
+    for (const void* data : resources)
+        EXPECT_TRUE (cached (data));
+
+    EXPECT_EQ (zerval::pictures::meterStrip().getBounds(), juce::Rectangle<int> (0, 0, 295, 9900));
+    EXPECT_EQ (zerval::pictures::logo().getBounds(), juce::Rectangle<int> (0, 0, 57, 57));
+    EXPECT_TRUE (zerval::pictures::knobStrip (0).isNull());
+    EXPECT_TRUE (zerval::pictures::switchPicture (9).isNull());
 }
