@@ -21,113 +21,113 @@
 
 namespace juce
 {
-    // JUCE's per-platform dispatch; MessageManager::runDispatchLoop can run only once per process.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+// JUCE's per-platform dispatch; MessageManager::runDispatchLoop can run only once per process.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce
 
 namespace
 {
-    double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
+double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
 
-    double cpuSeconds()
+double cpuSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec
+           + 1.0e-6 * (double) (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+long residentKiB()
+{
+    long kib = -1;
+
+    if (auto* f = std::fopen ("/proc/self/status", "r"))
     {
-        rusage usage {};
-        getrusage (RUSAGE_SELF, &usage);
-        return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec
-               + 1.0e-6 * (double) (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+        char line[256];
+
+        while (std::fgets (line, sizeof (line), f) != nullptr)
+            if (std::sscanf (line, "VmRSS: %ld kB", &kib) == 1)
+                break;
+
+        std::fclose (f);
     }
 
-    long residentKiB()
-    {
-        long kib = -1;
+    return kib;
+}
 
-        if (auto* f = std::fopen ("/proc/self/status", "r"))
-        {
-            char line[256];
-
-            while (std::fgets (line, sizeof (line), f) != nullptr)
-                if (std::sscanf (line, "VmRSS: %ld kB", &kib) == 1)
-                    break;
-
-            std::fclose (f);
-        }
-
-        return kib;
-    }
-
-    /** Runs the message loop until the condition holds or the time is up; blocks between events
+/** Runs the message loop until the condition holds or the time is up; blocks between events
         like the application's own loop does. */
-    bool runUntil (const std::function<bool()>& condition, double timeoutMs)
+bool runUntil (const std::function<bool()>& condition, double timeoutMs)
+{
+    const double end = nowMs() + timeoutMs;
+
+    while (! condition() && nowMs() < end)
+        juce::dispatchNextMessageOnSystemQueue (false);
+
+    return condition();
+}
+
+/** Sits on top of the editor and notes when the first paint pass reaches it. */
+struct PaintProbe : juce::Component
+{
+    PaintProbe() { setInterceptsMouseClicks (false, false); }
+    void paint (juce::Graphics&) override
     {
-        const double end = nowMs() + timeoutMs;
-
-        while (! condition() && nowMs() < end)
-            juce::dispatchNextMessageOnSystemQueue (false);
-
-        return condition();
+        if (firstPaintMs == 0.0)
+            firstPaintMs = nowMs();
     }
+    double firstPaintMs = 0.0;
+};
 
-    /** Sits on top of the editor and notes when the first paint pass reaches it. */
-    struct PaintProbe : juce::Component
-    {
-        PaintProbe() { setInterceptsMouseClicks (false, false); }
-        void paint (juce::Graphics&) override
-        {
-            if (firstPaintMs == 0.0)
-                firstPaintMs = nowMs();
-        }
-        double firstPaintMs = 0.0;
-    };
+struct OpenTiming
+{
+    double constructMs, firstPaintMs;
+};
 
-    struct OpenTiming
-    {
-        double constructMs, firstPaintMs;
-    };
+/** createEditor, put it in a window, wait for the first paint. */
+OpenTiming openAndTime (ZervalAudioProcessor& processor, std::unique_ptr<juce::AudioProcessorEditor>& editor,
+    PaintProbe& probe)
+{
+    probe.firstPaintMs = 0.0;
+    const double start = nowMs();
+    editor.reset (processor.createEditor());
+    const double constructed = nowMs();
 
-    /** createEditor, put it in a window, wait for the first paint. */
-    OpenTiming openAndTime (ZervalAudioProcessor& processor,
-        std::unique_ptr<juce::AudioProcessorEditor>& editor, PaintProbe& probe)
-    {
-        probe.firstPaintMs = 0.0;
-        const double start = nowMs();
-        editor.reset (processor.createEditor());
-        const double constructed = nowMs();
+    editor->addAndMakeVisible (probe);
+    probe.setBounds (editor->getLocalBounds());
+    editor->setTopLeftPosition (50, 50);
+    editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    editor->setVisible (true);
+    runUntil ([&] { return probe.firstPaintMs > 0.0; }, 5000.0);
 
-        editor->addAndMakeVisible (probe);
-        probe.setBounds (editor->getLocalBounds());
-        editor->setTopLeftPosition (50, 50);
-        editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-        editor->setVisible (true);
-        runUntil ([&] { return probe.firstPaintMs > 0.0; }, 5000.0);
+    return { constructed - start, probe.firstPaintMs - start };
+}
 
-        return { constructed - start, probe.firstPaintMs - start };
-    }
+void close (std::unique_ptr<juce::AudioProcessorEditor>& editor, PaintProbe& probe)
+{
+    editor->removeChildComponent (&probe);
+    editor->removeFromDesktop();
+    editor.reset();
+    runUntil ([] { return false; }, 50.0);
+}
 
-    void close (std::unique_ptr<juce::AudioProcessorEditor>& editor, PaintProbe& probe)
-    {
-        editor->removeChildComponent (&probe);
-        editor->removeFromDesktop();
-        editor.reset();
-        runUntil ([] { return false; }, 50.0);
-    }
+size_t bytesOf (const juce::Image& image)
+{
+    if (! image.isValid())
+        return 0;
 
-    size_t bytesOf (const juce::Image& image)
-    {
-        if (! image.isValid())
-            return 0;
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    return (size_t) data.lineStride * (size_t) data.height;
+}
 
-        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
-        return (size_t) data.lineStride * (size_t) data.height;
-    }
-
-    /** CPU share of one core over `seconds` while the editor is on screen and the message loop runs. */
-    double idleCpuPercent (double seconds)
-    {
-        const double wallStart = nowMs();
-        const double cpuStart = cpuSeconds();
-        runUntil ([] { return false; }, seconds * 1000.0);
-        return 100.0 * (cpuSeconds() - cpuStart) / ((nowMs() - wallStart) / 1000.0);
-    }
+/** CPU share of one core over `seconds` while the editor is on screen and the message loop runs. */
+double idleCpuPercent (double seconds)
+{
+    const double wallStart = nowMs();
+    const double cpuStart = cpuSeconds();
+    runUntil ([] { return false; }, seconds * 1000.0);
+    return 100.0 * (cpuSeconds() - cpuStart) / ((nowMs() - wallStart) / 1000.0);
+}
 } // namespace
 
 int main (int argc, char** argv)

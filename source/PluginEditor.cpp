@@ -6,7 +6,7 @@
 
 namespace
 {
-    constexpr float uiFontHeight = 15.0f;
+constexpr float uiFontHeight = 15.0f;
 }
 
 ZervalAudioProcessorEditor::ZervalAudioProcessorEditor (ZervalAudioProcessor& p)

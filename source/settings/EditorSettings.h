@@ -8,22 +8,22 @@
     (XDG_CONFIG_HOME, else ~/.config). */
 namespace zerval::settings
 {
-    inline constexpr const char* widthKey = "Width";
-    inline constexpr const char* heightKey = "Height";
+inline constexpr const char* widthKey = "Width";
+inline constexpr const char* heightKey = "Height";
 
-    /** The user configuration folder: $XDG_CONFIG_HOME when it is an absolute path, else JUCE's
+/** The user configuration folder: $XDG_CONFIG_HOME when it is an absolute path, else JUCE's
         user application-data folder (~/.config on Linux). */
-    juce::File userConfigFolder();
+juce::File userConfigFolder();
 
-    /** Storage options for JUCE's ApplicationProperties. The folder is resolved when this is called,
+/** Storage options for JUCE's ApplicationProperties. The folder is resolved when this is called,
         so it follows XDG_CONFIG_HOME as it is at that moment. */
-    juce::PropertiesFile::Options editorSettingsOptions();
+juce::PropertiesFile::Options editorSettingsOptions();
 
-    /** Where those options put the file. */
-    juce::File editorSettingsFile();
+/** Where those options put the file. */
+juce::File editorSettingsFile();
 
-    /** The stored size; a missing, zero or negative value gives the base size for that side. */
-    juce::Point<int> readEditorSize (const juce::PropertiesFile& file, juce::Point<int> baseSize);
+/** The stored size; a missing, zero or negative value gives the base size for that side. */
+juce::Point<int> readEditorSize (const juce::PropertiesFile& file, juce::Point<int> baseSize);
 
-    void storeEditorSize (juce::PropertiesFile& file, juce::Point<int> size);
+void storeEditorSize (juce::PropertiesFile& file, juce::Point<int> size);
 } // namespace zerval::settings

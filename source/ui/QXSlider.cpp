@@ -2,7 +2,7 @@
 
 namespace
 {
-    constexpr int bubbleHoverTimeoutMs = 2000;
+constexpr int bubbleHoverTimeoutMs = 2000;
 }
 
 QXSlider::QXSlider()

@@ -4,49 +4,49 @@
 
 namespace
 {
-    struct Bounds
-    {
-        int x, y, w, h;
-    };
+struct Bounds
+{
+    int x, y, w, h;
+};
 
-    // Each size is the frame size of the control's picture.
-    constexpr std::array<Bounds, zerval::ui::numKnobs> knobTable { {
-        { 215, 55, 105, 101 },
-        { 401, 57, 103, 98 },
-        { 584, 55, 105, 100 },
-        { 1151, 53, 104, 102 },
-        { 1337, 57, 107, 98 },
-        { 1522, 54, 109, 103 },
-        { 175, 326, 111, 99 },
-        { 361, 324, 106, 102 },
-        { 546, 326, 106, 100 },
-        { 783, 326, 100, 100 },
-        { 959, 326, 104, 101 },
-        { 1187, 326, 106, 99 },
-        { 1372, 327, 108, 101 },
-        { 1556, 327, 111, 101 },
-    } };
+// Each size is the frame size of the control's picture.
+constexpr std::array<Bounds, zerval::ui::numKnobs> knobTable { {
+    { 215, 55, 105, 101 },
+    { 401, 57, 103, 98 },
+    { 584, 55, 105, 100 },
+    { 1151, 53, 104, 102 },
+    { 1337, 57, 107, 98 },
+    { 1522, 54, 109, 103 },
+    { 175, 326, 111, 99 },
+    { 361, 324, 106, 102 },
+    { 546, 326, 106, 100 },
+    { 783, 326, 100, 100 },
+    { 959, 326, 104, 101 },
+    { 1187, 326, 106, 99 },
+    { 1372, 327, 108, 101 },
+    { 1556, 327, 111, 101 },
+} };
 
-    constexpr std::array<Bounds, zerval::ui::numSwitches> switchTable { {
-        { 224, 224, 59, 34 },
-        { 410, 228, 57, 29 },
-        { 594, 228, 56, 30 },
-        { 740, 248, 72, 38 },
-        { 1034, 248, 71, 38 },
-        { 1194, 226, 56, 31 },
-        { 1378, 228, 56, 29 },
-        { 1562, 228, 57, 28 },
-    } };
+constexpr std::array<Bounds, zerval::ui::numSwitches> switchTable { {
+    { 224, 224, 59, 34 },
+    { 410, 228, 57, 29 },
+    { 594, 228, 56, 30 },
+    { 740, 248, 72, 38 },
+    { 1034, 248, 71, 38 },
+    { 1194, 226, 56, 31 },
+    { 1378, 228, 56, 29 },
+    { 1562, 228, 57, 28 },
+} };
 
-    template <size_t N>
-    juce::Rectangle<int> lookUp (const std::array<Bounds, N>& table, int number)
-    {
-        if (number < 1 || number > (int) N)
-            return {};
+template <size_t N>
+juce::Rectangle<int> lookUp (const std::array<Bounds, N>& table, int number)
+{
+    if (number < 1 || number > (int) N)
+        return {};
 
-        const auto& b = table[(size_t) number - 1];
-        return { b.x, b.y, b.w, b.h };
-    }
+    const auto& b = table[(size_t) number - 1];
+    return { b.x, b.y, b.w, b.h };
+}
 } // namespace
 
 Zerval::Zerval()

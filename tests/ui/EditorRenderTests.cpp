@@ -10,79 +10,79 @@ using namespace zerval::test;
 
 namespace
 {
-    // Normalised knob positions and the frames they show.
-    struct KnobSetting
-    {
-        float normalised;
-        int frame;
-    };
+// Normalised knob positions and the frames they show.
+struct KnobSetting
+{
+    float normalised;
+    int frame;
+};
 
-    KnobSetting knobSetting (int n)
+KnobSetting knobSetting (int n)
+{
+    switch (n % 3)
     {
-        switch (n % 3)
-        {
-            case 0: return { 0.0f, 0 };
-            case 1: return { 1.0f, 58 };
-            default: return { 0.5f, 29 };
-        }
+        case 0: return { 0.0f, 0 };
+        case 1: return { 1.0f, 58 };
+        default: return { 0.5f, 29 };
+    }
+}
+
+const bool switchOn[8] = { false, true, false, true, false, false, true, true }; // EQ (Button5) off
+const std::set<int> eqKnobs { 2, 3, 4, 5, 6, 8, 9, 12, 13, 14 };
+
+/** Where a panel rectangle lands in an editor of the given width (the height follows the ratio). */
+juce::Rectangle<float> panelToEditor (juce::Rectangle<int> b, int editorWidth)
+{
+    const float s = 0.5f * (float) editorWidth / 782.0f;
+    return { (float) (b.getX() - 140) * s, (float) (b.getY() + 80) * s, (float) b.getWidth() * s,
+        (float) b.getHeight() * s };
+}
+
+class EditorRenderTest : public EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        for (int n = 1; n <= 14; ++n)
+            processor.parameters.getParameter (knobParameterIds[n - 1])
+                ->setValueNotifyingHost (knobSetting (n).normalised);
+
+        for (int n = 1; n <= 8; ++n)
+            setParam (processor, switchParameterIds[n - 1], switchOn[n - 1] ? 1.0f : 0.0f);
+
+        editor = openEditor();
+        processor.meterLevel.store (0.3f); // fourth root × 60 → frame 44
+
+        ASSERT_TRUE (pumpUntil (
+            [this] {
+                return editor->getMeter().getFrameIndex() == 44
+                       && ! editor->getPanel().getKnob (2).isEnabled();
+            }));
     }
 
-    const bool switchOn[8] = { false, true, false, true, false, false, true, true }; // EQ (Button5) off
-    const std::set<int> eqKnobs { 2, 3, 4, 5, 6, 8, 9, 12, 13, 14 };
+    void TearDown() override { editor.reset(); }
 
-    /** Where a panel rectangle lands in an editor of the given width (the height follows the ratio). */
-    juce::Rectangle<float> panelToEditor (juce::Rectangle<int> b, int editorWidth)
+    juce::Image snapshotAt (int width)
     {
-        const float s = 0.5f * (float) editorWidth / 782.0f;
-        return { (float) (b.getX() - 140) * s, (float) (b.getY() + 80) * s, (float) b.getWidth() * s,
-            (float) b.getHeight() * s };
+        editor->setSize (width, width * 282 / 782);
+        return renderComponent (*editor);
     }
 
-    class EditorRenderTest : public EditorTest
+    static juce::Image expectedKnobFrame (int n)
     {
-    protected:
-        void SetUp() override
+        auto frame = frameOf (zerval::pictures::knobStrip (n), knobSetting (n).frame, 60);
+
+        if (eqKnobs.count (n) > 0)
         {
-            for (int n = 1; n <= 14; ++n)
-                processor.parameters.getParameter (knobParameterIds[n - 1])
-                    ->setValueNotifyingHost (knobSetting (n).normalised);
-
-            for (int n = 1; n <= 8; ++n)
-                setParam (processor, switchParameterIds[n - 1], switchOn[n - 1] ? 1.0f : 0.0f);
-
-            editor = openEditor();
-            processor.meterLevel.store (0.3f); // fourth root × 60 → frame 44
-
-            ASSERT_TRUE (pumpUntil (
-                [this] {
-                    return editor->getMeter().getFrameIndex() == 44
-                           && ! editor->getPanel().getKnob (2).isEnabled();
-                }));
+            frame = frame.createCopy();
+            frame.desaturate();
         }
 
-        void TearDown() override { editor.reset(); }
+        return frame;
+    }
 
-        juce::Image snapshotAt (int width)
-        {
-            editor->setSize (width, width * 282 / 782);
-            return renderComponent (*editor);
-        }
-
-        static juce::Image expectedKnobFrame (int n)
-        {
-            auto frame = frameOf (zerval::pictures::knobStrip (n), knobSetting (n).frame, 60);
-
-            if (eqKnobs.count (n) > 0)
-            {
-                frame = frame.createCopy();
-                frame.desaturate();
-            }
-
-            return frame;
-        }
-
-        std::unique_ptr<ZervalAudioProcessorEditor> editor;
-    };
+    std::unique_ptr<ZervalAudioProcessorEditor> editor;
+};
 } // namespace
 
 TEST_F (EditorRenderTest, AtDoubleSizeEveryPictureLandsOneToOneInItsBounds)

@@ -11,43 +11,43 @@ using namespace zerval::test;
 
 namespace
 {
-    juce::Rectangle<float> areaInEditor (juce::Component& editor, juce::Component& child)
-    {
-        return editor.getLocalArea (&child, child.getLocalBounds().toFloat());
-    }
+juce::Rectangle<float> areaInEditor (juce::Component& editor, juce::Component& child)
+{
+    return editor.getLocalArea (&child, child.getLocalBounds().toFloat());
+}
 
-    void expectArea (juce::Rectangle<float> actual, juce::Rectangle<float> expected, const juce::String& what)
-    {
-        constexpr float tolerance = 0.01f;
-        EXPECT_NEAR (actual.getX(), expected.getX(), tolerance) << what;
-        EXPECT_NEAR (actual.getY(), expected.getY(), tolerance) << what;
-        EXPECT_NEAR (actual.getRight(), expected.getRight(), tolerance) << what;
-        EXPECT_NEAR (actual.getBottom(), expected.getBottom(), tolerance) << what;
-    }
+void expectArea (juce::Rectangle<float> actual, juce::Rectangle<float> expected, const juce::String& what)
+{
+    constexpr float tolerance = 0.01f;
+    EXPECT_NEAR (actual.getX(), expected.getX(), tolerance) << what;
+    EXPECT_NEAR (actual.getY(), expected.getY(), tolerance) << what;
+    EXPECT_NEAR (actual.getRight(), expected.getRight(), tolerance) << what;
+    EXPECT_NEAR (actual.getBottom(), expected.getBottom(), tolerance) << what;
+}
 
-    std::set<int> disabledKnobs (Zerval& panel)
-    {
-        std::set<int> disabled;
+std::set<int> disabledKnobs (Zerval& panel)
+{
+    std::set<int> disabled;
 
-        for (int n = 1; n <= 14; ++n)
-            if (! panel.getKnob (n).isEnabled())
-                disabled.insert (n);
+    for (int n = 1; n <= 14; ++n)
+        if (! panel.getKnob (n).isEnabled())
+            disabled.insert (n);
 
-        return disabled;
-    }
+    return disabled;
+}
 
-    void writeSettings (const juce::File& file, std::optional<int> width, std::optional<int> height)
-    {
-        juce::PropertiesFile settings (file, zerval::settings::editorSettingsOptions());
+void writeSettings (const juce::File& file, std::optional<int> width, std::optional<int> height)
+{
+    juce::PropertiesFile settings (file, zerval::settings::editorSettingsOptions());
 
-        if (width)
-            settings.setValue ("Width", *width);
+    if (width)
+        settings.setValue ("Width", *width);
 
-        if (height)
-            settings.setValue ("Height", *height);
+    if (height)
+        settings.setValue ("Height", *height);
 
-        ASSERT_TRUE (settings.save());
-    }
+    ASSERT_TRUE (settings.save());
+}
 } // namespace
 
 TEST_F (EditorTest, CreateEditorBuildsTheZervalEditor)

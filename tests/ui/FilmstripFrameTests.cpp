@@ -84,21 +84,21 @@ TEST (MeterFrame, PeakIsTheLargestPositiveReadingAndCompressesByAFourthRoot)
 
 namespace
 {
-    /** A meter on a 60-frame strip of 4 × 3 frames. */
-    struct MeterFixture
+/** A meter on a 60-frame strip of 4 × 3 frames. */
+struct MeterFixture
+{
+    MeterFixture() { meter.setImage (juce::Image (juce::Image::ARGB, 4, 180, true), 60); }
+
+    int feed (std::initializer_list<float> readings)
     {
-        MeterFixture() { meter.setImage (juce::Image (juce::Image::ARGB, 4, 180, true), 60); }
+        for (float r : readings)
+            meter.addToBuffer (r);
 
-        int feed (std::initializer_list<float> readings)
-        {
-            for (float r : readings)
-                meter.addToBuffer (r);
+        return meter.getFrameIndex();
+    }
 
-            return meter.getFrameIndex();
-        }
-
-        FilmstripMeter meter;
-    };
+    FilmstripMeter meter;
+};
 } // namespace
 
 TEST (FilmstripMeter, ShowsThePeakOfEveryFourReadings)

@@ -10,46 +10,46 @@ using namespace zerval::test;
 
 namespace
 {
-    struct ControlCase
-    {
-        const char* id;
-        juce::Rectangle<int> bounds;
-    };
+struct ControlCase
+{
+    const char* id;
+    juce::Rectangle<int> bounds;
+};
 
-    // Every size is the frame size of the control's picture.
-    const ControlCase controlCases[] = {
-        { "Knob1", { 215, 55, 105, 101 } },
-        { "Knob2", { 401, 57, 103, 98 } },
-        { "Knob3", { 584, 55, 105, 100 } },
-        { "Knob4", { 1151, 53, 104, 102 } },
-        { "Knob5", { 1337, 57, 107, 98 } },
-        { "Knob6", { 1522, 54, 109, 103 } },
-        { "Knob7", { 175, 326, 111, 99 } },
-        { "Knob8", { 361, 324, 106, 102 } },
-        { "Knob9", { 546, 326, 106, 100 } },
-        { "Knob10", { 783, 326, 100, 100 } },
-        { "Knob11", { 959, 326, 104, 101 } },
-        { "Knob12", { 1187, 326, 106, 99 } },
-        { "Knob13", { 1372, 327, 108, 101 } },
-        { "Knob14", { 1556, 327, 111, 101 } },
-        { "Button1", { 224, 224, 59, 34 } },
-        { "Button2", { 410, 228, 57, 29 } },
-        { "Button3", { 594, 228, 56, 30 } },
-        { "Button4", { 740, 248, 72, 38 } },
-        { "Button5", { 1034, 248, 71, 38 } },
-        { "Button6", { 1194, 226, 56, 31 } },
-        { "Button7", { 1378, 228, 56, 29 } },
-        { "Button8", { 1562, 228, 57, 28 } },
-    };
+// Every size is the frame size of the control's picture.
+const ControlCase controlCases[] = {
+    { "Knob1", { 215, 55, 105, 101 } },
+    { "Knob2", { 401, 57, 103, 98 } },
+    { "Knob3", { 584, 55, 105, 100 } },
+    { "Knob4", { 1151, 53, 104, 102 } },
+    { "Knob5", { 1337, 57, 107, 98 } },
+    { "Knob6", { 1522, 54, 109, 103 } },
+    { "Knob7", { 175, 326, 111, 99 } },
+    { "Knob8", { 361, 324, 106, 102 } },
+    { "Knob9", { 546, 326, 106, 100 } },
+    { "Knob10", { 783, 326, 100, 100 } },
+    { "Knob11", { 959, 326, 104, 101 } },
+    { "Knob12", { 1187, 326, 106, 99 } },
+    { "Knob13", { 1372, 327, 108, 101 } },
+    { "Knob14", { 1556, 327, 111, 101 } },
+    { "Button1", { 224, 224, 59, 34 } },
+    { "Button2", { 410, 228, 57, 29 } },
+    { "Button3", { 594, 228, 56, 30 } },
+    { "Button4", { 740, 248, 72, 38 } },
+    { "Button5", { 1034, 248, 71, 38 } },
+    { "Button6", { 1194, 226, 56, 31 } },
+    { "Button7", { 1378, 228, 56, 29 } },
+    { "Button8", { 1562, 228, 57, 28 } },
+};
 
-    juce::Component* findChild (juce::Component& parent, const juce::String& id)
-    {
-        for (auto* child : parent.getChildren())
-            if (child->getComponentID() == id)
-                return child;
+juce::Component* findChild (juce::Component& parent, const juce::String& id)
+{
+    for (auto* child : parent.getChildren())
+        if (child->getComponentID() == id)
+            return child;
 
-        return nullptr;
-    }
+    return nullptr;
+}
 } // namespace
 
 TEST (Panel, CarriesTwentyTwoControlsAtTheirPictureBounds)

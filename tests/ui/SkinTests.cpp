@@ -10,54 +10,54 @@ using namespace zerval::test;
 
 namespace
 {
-    /** A knob as the panel builds it, on its own, sized to its frame. */
-    struct KnobFixture
+/** A knob as the panel builds it, on its own, sized to its frame. */
+struct KnobFixture
+{
+    explicit KnobFixture (int knobNumber)
+        : strip (zerval::pictures::knobStrip (knobNumber))
     {
-        explicit KnobFixture (int knobNumber)
-            : strip (zerval::pictures::knobStrip (knobNumber))
-        {
-            knob.setComponentID (zerval::ui::knobId (knobNumber));
-            knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-            knob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-            knob.setRange (0.0, 1.0);
-            knob.setLookAndFeel (&skin);
-            knob.setSize (strip.getWidth(), strip.getHeight() / zerval::ui::filmstripFrames);
-        }
-
-        ~KnobFixture() { knob.setLookAndFeel (nullptr); }
-
-        juce::Image drawAt (double position)
-        {
-            knob.setValue (position, juce::dontSendNotification);
-            return renderComponent (knob);
-        }
-
-        juce::Image frame (int index) const { return frameOf (strip, index, zerval::ui::filmstripFrames); }
-
-        ZervalSkin skin;
-        QXSlider knob;
-        juce::Image strip;
-    };
-
-    bool sameImage (const juce::Image& a, const juce::Image& b)
-    {
-        const auto c = comparePixels (a, {}, b, 0, 0);
-        return a.getBounds() == b.getBounds() && c.mismatched == 0;
+        knob.setComponentID (zerval::ui::knobId (knobNumber));
+        knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+        knob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+        knob.setRange (0.0, 1.0);
+        knob.setLookAndFeel (&skin);
+        knob.setSize (strip.getWidth(), strip.getHeight() / zerval::ui::filmstripFrames);
     }
 
-    bool isGrey (const juce::Image& image)
+    ~KnobFixture() { knob.setLookAndFeel (nullptr); }
+
+    juce::Image drawAt (double position)
     {
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-            {
-                const auto c = image.getPixelAt (x, y);
-
-                if (c.getRed() != c.getGreen() || c.getGreen() != c.getBlue())
-                    return false;
-            }
-
-        return true;
+        knob.setValue (position, juce::dontSendNotification);
+        return renderComponent (knob);
     }
+
+    juce::Image frame (int index) const { return frameOf (strip, index, zerval::ui::filmstripFrames); }
+
+    ZervalSkin skin;
+    QXSlider knob;
+    juce::Image strip;
+};
+
+bool sameImage (const juce::Image& a, const juce::Image& b)
+{
+    const auto c = comparePixels (a, {}, b, 0, 0);
+    return a.getBounds() == b.getBounds() && c.mismatched == 0;
+}
+
+bool isGrey (const juce::Image& image)
+{
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+
+            if (c.getRed() != c.getGreen() || c.getGreen() != c.getBlue())
+                return false;
+        }
+
+    return true;
+}
 } // namespace
 
 TEST (ZervalSkin, KnobShowsTheFrameForItsPosition)

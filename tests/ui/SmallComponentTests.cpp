@@ -15,28 +15,28 @@ using namespace zerval::test;
 
 namespace
 {
-    juce::MouseEvent clickAt (juce::Component& component, juce::Point<int> position)
-    {
-        const auto pos = position.toFloat();
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), pos,
-            juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-            juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-            juce::MouseInputSource::defaultTiltY, &component, &component, now, pos, now, 1, false };
-    }
+juce::MouseEvent clickAt (juce::Component& component, juce::Point<int> position)
+{
+    const auto pos = position.toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), pos,
+        juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::MouseInputSource::defaultPressure,
+        juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+        juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &component, &component,
+        now, pos, now, 1, false };
+}
 
-    /** The text colour in each label's box, left to right: Console, Classic, Digital. */
-    juce::String labelColours (ModeChooser& chooser)
-    {
-        const auto image = renderComponent (chooser);
-        juce::StringArray result;
+/** The text colour in each label's box, left to right: Console, Classic, Digital. */
+juce::String labelColours (ModeChooser& chooser)
+{
+    const auto image = renderComponent (chooser);
+    juce::StringArray result;
 
-        for (const auto& label : ModeChooser::labels)
-            result.add (textColourIn (image, { label.x, 0, ModeChooser::boxWidth, chooser.getHeight() }));
+    for (const auto& label : ModeChooser::labels)
+        result.add (textColourIn (image, { label.x, 0, ModeChooser::boxWidth, chooser.getHeight() }));
 
-        return result.joinIntoString (" ");
-    }
+    return result.joinIntoString (" ");
+}
 } // namespace
 
 TEST (ModeChooser, HitAreasAreThreeBoxesWithGapsBetween)

@@ -8,21 +8,21 @@ using namespace zerval::test;
 
 namespace
 {
-    /** Puts a component in a window of its own on the X display for the scope's life. */
-    struct ScopedOnDesktop
+/** Puts a component in a window of its own on the X display for the scope's life. */
+struct ScopedOnDesktop
+{
+    explicit ScopedOnDesktop (juce::Component& c)
+        : component (c)
     {
-        explicit ScopedOnDesktop (juce::Component& c)
-            : component (c)
-        {
-            component.setTopLeftPosition (100, 100);
-            component.addToDesktop (0);
-            component.setVisible (true);
-        }
+        component.setTopLeftPosition (100, 100);
+        component.addToDesktop (0);
+        component.setVisible (true);
+    }
 
-        ~ScopedOnDesktop() { component.removeFromDesktop(); }
+    ~ScopedOnDesktop() { component.removeFromDesktop(); }
 
-        juce::Component& component;
-    };
+    juce::Component& component;
+};
 } // namespace
 
 TEST_F (EditorTest, OpensInAWindowAndShowsAKnobsValueBelowItOnHover)
