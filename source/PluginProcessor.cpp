@@ -87,6 +87,10 @@ ZervalAudioProcessor::ZervalAudioProcessor()
 
 ZervalAudioProcessor::~ZervalAudioProcessor()
 {
+    // A window must never keep a skin that is about to go.
+    if (skinnedWindow != nullptr && &skinnedWindow->getLookAndFeel() == &windowSkin)
+        skinnedWindow->setLookAndFeel (nullptr);
+
     for (auto& info : zerval::parameterTable())
         parameters.removeParameterListener (info.id, this);
 }
@@ -307,8 +311,21 @@ void ZervalAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 }
 
 //==============================================================================
+void ZervalAudioProcessor::applyWindowSkin()
+{
+    if (wrapperType != wrapperType_Standalone || juce::TopLevelWindow::getNumTopLevelWindows() != 1)
+        return;
+
+    if (auto* window = juce::TopLevelWindow::getTopLevelWindow (0))
+    {
+        window->setLookAndFeel (&windowSkin);
+        skinnedWindow = window;
+    }
+}
+
 juce::AudioProcessorEditor* ZervalAudioProcessor::createEditor()
 {
+    applyWindowSkin();
     return new ZervalAudioProcessorEditor (*this);
 }
 

@@ -4,6 +4,8 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "dsp/FilterDesign.h"
+#include "presets/PresetFolder.h"
+#include "skins/mvwin.h"
 
 #include <array>
 #include <atomic>
@@ -92,6 +94,15 @@ public:
     FilterStage lowPassFilter, highPassFilter, highShelfFilter, lowShelfFilter, peakFilter1, peakFilter2,
         peakFilter3;
     juce::dsp::Gain<float> masterGain;
+    mvwin windowSkin;
+
+    /** Where presets are saved, listed and opened; tests point it at temporary folders. */
+    zerval::PresetFolder presetFolder;
+
+    /** Gives the stand-alone window windowSkin: only inside the stand-alone wrapper, and only
+        while that window is the one top-level window (a dialog open beside it means the first
+        top-level window may not be the main window). */
+    void applyWindowSkin();
 
 private:
     struct RawParameters;
@@ -111,6 +122,7 @@ private:
     std::array<BandSlot, 7> bands;
     std::atomic<float> masterGainTarget { 1.0f };
     int preparedChannels = 0;
+    juce::Component::SafePointer<juce::Component> skinnedWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZervalAudioProcessor)
 };

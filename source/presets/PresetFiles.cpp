@@ -1,0 +1,181 @@
+#include "presets/PresetFiles.h"
+
+#include "PluginProcessor.h"
+
+namespace zerval::presets
+{
+namespace
+{
+    // Comfortably below the 255-byte limit of Linux file systems, with room for the
+    // extension and for the hidden temporary name used while writing.
+    constexpr int maxStemBytes = 200;
+
+    bool isUnsafeInFileName (juce::juce_wchar c)
+    {
+        return c < 0x20 || c == 0x7f || juce::String ("/\\:*?\"<>|").containsChar (c);
+    }
+
+    juce::String stemFor (const juce::String& presetName)
+    {
+        juce::String stem;
+
+        for (auto p = presetName.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+            stem << juce::String::charToString (isUnsafeInFileName (c) ? (juce::juce_wchar) '_' : c);
+        }
+
+        if (stem.startsWithChar ('.'))
+            stem = "_" + stem.substring (1);
+
+        while (stem.getNumBytesAsUTF8() > (size_t) maxStemBytes)
+            stem = stem.dropLastCharacters (1);
+
+        return stem;
+    }
+
+    bool isDirectChildName (const juce::String& name)
+    {
+        return name.isNotEmpty() && name != "." && name != ".." && ! name.containsAnyOf ("/\\");
+    }
+
+    juce::Result writeAtomically (const juce::File& target, const juce::MemoryBlock& data)
+    {
+        const auto folder = target.getParentDirectory();
+
+        if (! folder.isDirectory())
+            return juce::Result::fail ("the folder " + folder.getFullPathName() + " does not exist");
+
+        // Replacing would delete an empty folder of that name: refuse instead.
+        if (target.isDirectory())
+            return juce::Result::fail ("a folder of that name is in the way");
+
+        // Written beside the target and moved over it, so a failed write never leaves a
+        // half-written preset in place of a good one.
+        juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+
+        {
+            juce::FileOutputStream out (temp.getFile());
+
+            if (! out.openedOk())
+                return juce::Result::fail (out.getStatus().getErrorMessage());
+
+            out.write (data.getData(), data.getSize());
+            out.flush();
+
+            if (out.getStatus().failed())
+                return juce::Result::fail (out.getStatus().getErrorMessage());
+        }
+
+        if (! temp.overwriteTargetFileWithTemporary())
+            return juce::Result::fail ("the existing file could not be replaced");
+
+        return juce::Result::ok();
+    }
+
+    juce::Result readFile (const juce::File& file, juce::MemoryBlock& data)
+    {
+        if (file.isDirectory())
+            return juce::Result::fail ("it is a folder");
+
+        juce::FileInputStream in (file);
+
+        if (in.failedToOpen())
+            return juce::Result::fail (in.getStatus().getErrorMessage());
+
+        if (in.getTotalLength() > maxPresetFileBytes)
+            return juce::Result::fail ("it is not a Zerval preset");
+
+        in.readIntoMemoryBlock (data);
+
+        if (in.getStatus().failed())
+            return juce::Result::fail (in.getStatus().getErrorMessage());
+
+        return juce::Result::ok();
+    }
+} // namespace
+
+const juce::Identifier& nameProperty()
+{
+    static const juce::Identifier id ("presetName");
+    return id;
+}
+
+juce::String storedName (const juce::ValueTree& state)
+{
+    return state.getProperty (nameProperty()).toString();
+}
+
+juce::String displayName (const juce::ValueTree& state)
+{
+    const auto name = storedName (state);
+    return name.isEmpty() ? juce::String ("Default") : name;
+}
+
+void rename (ZervalAudioProcessor& processor, const juce::String& newName)
+{
+    processor.parameters.state.setProperty (nameProperty(), newName, nullptr);
+}
+
+bool isBlankName (const juce::String& name) { return name.trim().isEmpty(); }
+
+juce::String fileNameFor (const juce::String& presetName) { return stemFor (presetName) + fileExtension; }
+
+SaveOutcome save (ZervalAudioProcessor& processor, PresetFolder& folder, const juce::String& name,
+    const juce::String& folderChoice)
+{
+    if (isBlankName (name))
+        return { juce::Result::fail ("a preset needs a name"), {} };
+
+    if (folderChoice != noSubFolder && ! isDirectChildName (folderChoice))
+        return { juce::Result::fail ("\"" + folderChoice + "\" is not a folder of the preset folder"), {} };
+
+    if (const auto created = folder.create(); created.failed())
+        return { created, {} };
+
+    auto target = folder.get();
+
+    if (folderChoice != noSubFolder)
+        target = target.getChildFile (folderChoice);
+
+    target = target.getChildFile (fileNameFor (name));
+
+    auto& state = processor.parameters.state;
+    const bool hadName = state.hasProperty (nameProperty());
+    const auto previousName = state.getProperty (nameProperty());
+
+    // The name goes into the tree before the state is captured, so every file carries its
+    // own name.
+    state.setProperty (nameProperty(), name, nullptr);
+
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+    const auto written = writeAtomically (target, blob);
+
+    if (written.failed())
+    {
+        if (hadName)
+            state.setProperty (nameProperty(), previousName, nullptr);
+        else
+            state.removeProperty (nameProperty(), nullptr);
+    }
+
+    return { written, target };
+}
+
+juce::Result load (ZervalAudioProcessor& processor, const juce::File& file)
+{
+    juce::MemoryBlock data;
+
+    if (const auto read = readFile (file, data); read.failed())
+        return read;
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+
+    if (xml == nullptr || ! xml->hasTagName (processor.parameters.state.getType()))
+        return juce::Result::fail ("it is not a Zerval preset");
+
+    processor.setStateInformation (data.getData(), (int) data.getSize());
+    return juce::Result::ok();
+}
+} // namespace zerval::presets

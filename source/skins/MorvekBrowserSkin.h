@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The dark, square-cornered skin of everything around the control panel: the preset
+    browser's rows, dialogs and their buttons and combo boxes, menus, message boxes, the file
+    browser layout, call-out boxes and the stand-alone window's black title bar. */
+class MorvekBrowserSkin : public juce::LookAndFeel_V4
+{
+public:
+    MorvekBrowserSkin();
+    ~MorvekBrowserSkin() override;
+
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+        bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+    void drawFileBrowserRow (juce::Graphics&, int width, int height, const juce::File& file,
+        const juce::String& filename, juce::Image* icon, const juce::String& fileSizeDescription,
+        const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected, int itemIndex,
+        juce::DirectoryContentsDisplayComponent&) override;
+
+    juce::Button* createFileBrowserGoUpButton() override;
+
+    void layoutFileBrowserComponent (juce::FileBrowserComponent&, juce::DirectoryContentsDisplayComponent*,
+        juce::FilePreviewComponent*, juce::ComboBox* currentPathBox, juce::TextEditor* filenameBox,
+        juce::Button* goUpButton) override;
+
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
+        int buttonW, int buttonH, juce::ComboBox&) override;
+    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
+        float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+    int getSliderPopupPlacement (juce::Slider&) override;
+
+    void drawDocumentWindowTitleBar (juce::DocumentWindow&, juce::Graphics&, int w, int h, int titleSpaceX,
+        int titleSpaceW, const juce::Image* icon, bool drawTitleTextOnLeft) override;
+
+    void drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics&, const juce::Path&,
+        juce::Image& cachedImage) override;
+
+    juce::Image waveImage;
+    juce::Image folderImage;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorvekBrowserSkin)
+};

@@ -1,0 +1,167 @@
+#include "ui/MorvekMenuHeader.h"
+
+#include "BinaryData.h"
+#include "PluginProcessor.h"
+#include "params/ParameterIds.h"
+#include "presets/PresetFiles.h"
+#include "ui/AboutBox.h"
+#include "ui/Notice.h"
+
+namespace
+{
+// Hot areas in header coordinates, bounds inclusive; they lie over the artwork's save icon
+// and gear, which is drawn at (1200, −16).
+const juce::Rectangle<int> saveArea { 1566, 16, 58, 60 };
+const juce::Rectangle<int> menuArea { 1628, 16, 58, 60 };
+const juce::Point<int> artworkPosition { 1200, -16 };
+const juce::Colour headerFill (0xff1e1e1e);
+} // namespace
+
+MorvekMenuHeader::MorvekMenuHeader (ZervalAudioProcessor& p)
+    : presetsButton (p)
+    , processor (p)
+{
+    setSize (1844, 61);
+    headerImage =
+        juce::ImageCache::getFromMemory (BinaryData::menupresets_png, BinaryData::menupresets_pngSize);
+    addAndMakeVisible (presetsButton);
+}
+
+MorvekMenuHeader::~MorvekMenuHeader() = default;
+
+void MorvekMenuHeader::resized() { presetsButton.setBounds (1222, 16, 324, 60); }
+
+void MorvekMenuHeader::paint (juce::Graphics& g)
+{
+    g.fillAll (headerFill);
+    g.drawImageAt (headerImage, artworkPosition.x, artworkPosition.y, false);
+}
+
+MorvekMenuHeader::HotArea MorvekMenuHeader::hotAreaAt (juce::Point<int> position) noexcept
+{
+    if (saveArea.contains (position))
+        return HotArea::save;
+
+    if (menuArea.contains (position))
+        return HotArea::menu;
+
+    return HotArea::none;
+}
+
+void MorvekMenuHeader::mouseDown (const juce::MouseEvent& e)
+{
+    switch (hotAreaAt (e.getPosition()))
+    {
+        case HotArea::save: openSaveDialog(); break;
+        case HotArea::menu: openMenu(); break;
+        case HotArea::none: break;
+    }
+}
+
+//==============================================================================
+juce::AlertWindow* MorvekMenuHeader::openSaveDialog()
+{
+    auto* dialog =
+        new juce::AlertWindow ("Save Preset", {}, juce::MessageBoxIconType::NoIcon, getTopLevelComponent());
+    dialog->addTextEditor ("text", zerval::presets::storedName (processor.parameters.state),
+        "Enter Preset Name", false);
+    dialog->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    juce::StringArray folderChoices { zerval::presets::noSubFolder };
+    folderChoices.addArray (processor.presetFolder.listSubFolders());
+    dialog->addComboBox ("Folder", folderChoices, "Folder");
+    dialog->getComboBoxComponent ("Folder")->setSelectedItemIndex (0, juce::dontSendNotification);
+
+    juce::Component::SafePointer<MorvekMenuHeader> header (this);
+    dialog->enterModalState (true,
+        juce::ModalCallbackFunction::create (
+            [header, dialog] (int result)
+            {
+                if (result == 1 && header != nullptr)
+                    header->savePreset (dialog->getTextEditorContents ("text"),
+                        dialog->getComboBoxComponent ("Folder")->getText());
+            }),
+        true);
+
+    return dialog;
+}
+
+void MorvekMenuHeader::savePreset (const juce::String& name, const juce::String& folderChoice)
+{
+    if (zerval::presets::isBlankName (name))
+    {
+        zerval::ui::showNotice ("Preset not saved", "A preset needs a name. Nothing was saved.",
+            getTopLevelComponent());
+        return;
+    }
+
+    const auto saved = zerval::presets::save (processor, processor.presetFolder, name, folderChoice);
+
+    if (saved.result.failed())
+    {
+        const auto where = saved.file != juce::File() ? "\"" + saved.file.getFullPathName() + "\""
+                                                      : "the preset \"" + name + "\"";
+        zerval::ui::showNotice ("Preset not saved",
+            "Could not write " + where + ": " + saved.result.getErrorMessage() + ".", getTopLevelComponent());
+    }
+
+    repaint();
+}
+
+//==============================================================================
+const juce::PopupMenu& MorvekMenuHeader::rebuildMenu()
+{
+    const int mode = processor.currentMode.load();
+
+    headerMenu.clear();
+    headerMenu.addSectionHeader ("Settings");
+    headerMenu.addItem (openPresetFolder, "Open Preset Folder");
+    headerMenu.addSeparator();
+    headerMenu.addItem (analogMode, "Analog Mode", true, mode == 2);
+    headerMenu.addItem (analogMode2, "Analog Mode 2", true, mode == 0);
+    headerMenu.addItem (digitalMode, "Digital Mode", true, mode == 1);
+    headerMenu.addSeparator();
+    headerMenu.addItem (about, "About...");
+    return headerMenu;
+}
+
+void MorvekMenuHeader::openMenu()
+{
+    juce::Component::SafePointer<MorvekMenuHeader> header (this);
+    rebuildMenu();
+    headerMenu.showMenuAsync (juce::PopupMenu::Options(),
+        [header] (int itemId)
+        {
+            if (header != nullptr)
+                header->menuItemChosen (itemId);
+        });
+}
+
+void MorvekMenuHeader::menuItemChosen (int itemId)
+{
+    const auto setMode = [this] (int mode)
+    { processor.parameters.getParameterAsValue (zerval::ids::mode).setValue (juce::var (mode)); };
+
+    switch (itemId)
+    {
+        case openPresetFolder: openPresetFolderInFileManager(); break;
+        case analogMode: setMode (2); break;
+        case analogMode2: setMode (0); break;
+        case digitalMode: setMode (1); break;
+        case about: zerval::ui::showAboutBox (getParentComponent()); break;
+        default: break;
+    }
+}
+
+void MorvekMenuHeader::openPresetFolderInFileManager()
+{
+    // The file manager can only show a folder that exists.
+    if (const auto created = processor.presetFolder.create(); created.failed())
+    {
+        zerval::ui::showNotice ("Preset folder", created.getErrorMessage() + ".", getTopLevelComponent());
+        return;
+    }
+
+    openFolderInFileManager (processor.presetFolder.get());
+}

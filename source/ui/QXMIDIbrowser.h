@@ -1,0 +1,49 @@
+#pragma once
+
+#include "skins/MorvekBrowserSkin.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class ZervalAudioProcessor;
+
+/** The preset browser: an overlay over the editor with a dark panel on its right holding a
+    file tree of the preset folder. A double-click on a preset loads it; a click on the
+    overlay left of the panel closes the browser. The folder is scanned on a background
+    thread, so a large preset folder never blocks the interface. */
+class QXMIDIbrowser
+    : public juce::Component
+    , public juce::FileBrowserListener
+{
+public:
+    explicit QXMIDIbrowser (ZervalAudioProcessor&);
+    ~QXMIDIbrowser() override;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    void selectionChanged() override {}
+    void fileClicked (const juce::File&, const juce::MouseEvent&) override {}
+    void fileDoubleClicked (const juce::File&) override;
+    void browserRootChanged (const juce::File&) override {}
+
+    /** True where a click on the overlay closes the browser (the tree takes its own clicks). */
+    bool closesOnClickAt (juce::Point<int> position) const noexcept;
+
+    /** Hides the browser at once and tells the editor through showBrowser. */
+    void close();
+
+    juce::WildcardFileFilter fileFilter { "*.qxp", "*", "d" };
+    juce::TimeSliceThread scanThread { "Directory Contents Scanning Thread" };
+    juce::DirectoryContentsList directoryList { &fileFilter, scanThread };
+    juce::FileTreeComponent fileTree { directoryList };
+
+private:
+    static constexpr int panelWidth = 600;
+    static constexpr int panelHeight = 484;
+
+    ZervalAudioProcessor& processor;
+    MorvekBrowserSkin browserSkin;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QXMIDIbrowser)
+};
