@@ -1,0 +1,182 @@
+#include "presets/PresetFiles.h"
+#include "presets_ui/UiSupport.h"
+#include "ui/QXMIDIbrowser.h"
+
+#include <gtest/gtest.h>
+
+using namespace zerval::test;
+
+namespace
+{
+float param (ZervalAudioProcessor& processor, const char* id)
+{
+    return processor.parameters.getRawParameterValue (id)->load();
+}
+
+/** A preset folder with presets, a sub-folder, an empty sub-folder and files that are not
+        presets; the browser at the size the editor gives it, open. */
+class Browser : public PresetUiTest
+{
+protected:
+    void SetUp() override
+    {
+        writePreset ("Presets/Top.qxp", "Top Inner", { { "band8id", 6.0f }, { "dtype", 1.0f } });
+        writePreset ("Presets/Drums/Kick.qxp", "Kick", { { "band9id", -3.0f } });
+        writePreset ("Presets/.Hidden.qxp", "Hidden");
+        temp.write ("Presets/Broken.qxp", "not a state blob");
+        temp.write ("Presets/notes.txt", "not a preset");
+        (temp / "Presets/Empty").createDirectory();
+
+        browser = std::make_unique<QXMIDIbrowser> (processor);
+        browser->setBounds (-140, 76, 1704, 484);
+        open();
+        ASSERT_TRUE (pumpUntil ([this] { return ! browser->directoryList.isStillLoading(); }));
+        browser->fileTree.refresh();
+    }
+
+    void TearDown() override
+    {
+        closeEverything();
+        browser.reset();
+    }
+
+    void open()
+    {
+        processor.showBrowser = 1;
+        browser->setVisible (true);
+    }
+
+    bool isOpen() const { return browser->isVisible() && (int) processor.showBrowser.getValue() == 1; }
+
+    bool isClosed() const { return ! browser->isVisible() && (int) processor.showBrowser.getValue() == 0; }
+
+    juce::StringArray listedNames() const
+    {
+        juce::StringArray names;
+
+        for (int i = 0; i < browser->directoryList.getNumFiles(); ++i)
+            names.add (browser->directoryList.getFile (i).getFileName());
+
+        names.sort (false);
+        return names;
+    }
+
+    /** The tree's row for a file, as the user double-clicks it. */
+    juce::TreeViewItem* rowFor (const juce::File& file) const
+    {
+        auto* root = browser->fileTree.getRootItem();
+
+        for (int i = 0; root != nullptr && i < root->getNumSubItems(); ++i)
+            if (root->getSubItem (i)->getUniqueName() == file.getFullPathName())
+                return root->getSubItem (i);
+
+        return nullptr;
+    }
+
+    juce::MemoryBlock state()
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return block;
+    }
+
+    std::unique_ptr<QXMIDIbrowser> browser;
+};
+} // namespace
+
+TEST_F (Browser, ListsPresetsAndEveryFolderScannedOnItsOwnThread)
+{
+    EXPECT_EQ (browser->directoryList.getDirectory(), presetFolder());
+    EXPECT_EQ (listedNames(), juce::StringArray ({ "Broken.qxp", "Drums", "Empty", "Top.qxp" }));
+    EXPECT_EQ (browser->directoryList.getTimeSliceThread().getThreadName(),
+        "Directory Contents Scanning Thread");
+    EXPECT_TRUE (browser->directoryList.getTimeSliceThread().isThreadRunning());
+    EXPECT_EQ (browser->fileTree.getItemHeight(), 40);
+    EXPECT_EQ (browser->fileTree.getBounds(), juce::Rectangle<int> (1104, 30, 600, 484));
+}
+
+TEST_F (Browser, AMissingPresetFolderListsNothing)
+{
+    processor.presetFolder = zerval::PresetFolder (temp / "nowhere/Presets", temp / "personal");
+    QXMIDIbrowser empty (processor);
+    ASSERT_TRUE (pumpUntil ([&empty] { return ! empty.directoryList.isStillLoading(); }));
+    EXPECT_EQ (empty.directoryList.getNumFiles(), 0);
+}
+
+TEST_F (Browser, OverlayClicksLeftOfThePanelLimitClose)
+{
+    const struct
+    {
+        int x, y;
+        bool closes;
+    } cases[] = {
+        { 0, 0, true },
+        { 1449, 10, true },
+        { 1200, 10, true },
+        { 10, 467, true },
+        { 1450, 10, false },
+        { 1600, 300, false },
+        { 10, 468, false },
+        { 1449, 483, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        open();
+        click (*browser, { c.x, c.y });
+        EXPECT_TRUE (c.closes ? isClosed() : isOpen()) << c.x << ", " << c.y;
+    }
+}
+
+TEST_F (Browser, DoubleClickOnAPresetLoadsItAndCloses)
+{
+    const auto file = presetFolder().getChildFile ("Top.qxp");
+    zerval::presets::rename (processor, "Before");
+
+    auto* row = rowFor (file);
+    ASSERT_NE (row, nullptr);
+    row->itemDoubleClicked (mouseEventAt (browser->fileTree, { 1, 1 }, 2));
+
+    EXPECT_TRUE (isClosed());
+    EXPECT_EQ (zerval::presets::displayName (processor.parameters.state), "Top Inner");
+    EXPECT_FLOAT_EQ (param (processor, "band8id"), 6.0f);
+    EXPECT_EQ (processor.currentMode.load(), 1);
+    EXPECT_EQ (topAlert(), nullptr);
+}
+
+TEST_F (Browser, DoubleClickOnAFolderOpensItInTheTreeAndKeepsTheBrowser)
+{
+    auto* row = rowFor (presetFolder().getChildFile ("Drums"));
+    ASSERT_NE (row, nullptr);
+    const auto before = state();
+
+    row->itemDoubleClicked (mouseEventAt (browser->fileTree, { 1, 1 }, 2));
+
+    EXPECT_TRUE (isOpen());
+    EXPECT_TRUE (row->isOpen());
+    EXPECT_EQ (state(), before);
+}
+
+TEST_F (Browser, APresetThatDoesNotLoadClosesTheBrowserAndSaysSo)
+{
+    const auto file = presetFolder().getChildFile ("Broken.qxp");
+    zerval::presets::rename (processor, "Before");
+    const auto before = state();
+
+    browser->fileDoubleClicked (file);
+
+    EXPECT_TRUE (isClosed());
+    EXPECT_EQ (state(), before);
+    ASSERT_NE (topAlert(), nullptr);
+    EXPECT_EQ (topAlert()->getName(), "Preset not loaded");
+    EXPECT_TRUE (topAlert()->getDescription().contains (file.getFullPathName()))
+        << topAlert()->getDescription();
+}
+
+TEST_F (Browser, RefreshShowsPresetsSavedSinceTheLastScan)
+{
+    ASSERT_TRUE (zerval::presets::save (processor, processor.presetFolder, "New One", "None").result.wasOk());
+    browser->directoryList.refresh();
+    ASSERT_TRUE (pumpUntil ([this] { return ! browser->directoryList.isStillLoading(); }));
+    EXPECT_TRUE (listedNames().contains ("New One.qxp"));
+}
