@@ -43,9 +43,10 @@ test: build
 
 bench: deps
 	cmake -S . -B $(BUILD_DIR)-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZERVAL_BUILD_TESTS=OFF
-	cmake --build $(BUILD_DIR)-release -j $(JOBS) --target zerval_bench zerval_editor_bench
+	cmake --build $(BUILD_DIR)-release -j $(JOBS) --target zerval_bench zerval_editor_bench zerval_preset_bench
 	$(BUILD_DIR)-release/bench/zerval_bench
 	tools/with-display.sh $(BUILD_DIR)-release/bench/zerval_editor_bench
+	tools/with-display.sh $(BUILD_DIR)-release/bench/zerval_preset_bench
 
 install-plugins: build
 	mkdir -p $(HOME)/.lv2 $(HOME)/.vst3

@@ -39,9 +39,9 @@ public:
     void drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics&, const juce::Path&,
         juce::Image& cachedImage) override;
 
-    juce::Image waveImage;
-    juce::Image folderImage;
-
 private:
+    juce::Image waveImage; ///< preset files: a light grey waveform, 32 × 32
+    juce::Image folderImage; ///< folders: a light grey folder outline, 32 × 32
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorvekBrowserSkin)
 };
