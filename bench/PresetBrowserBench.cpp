@@ -1,5 +1,5 @@
 // How long the preset browser takes to list a large preset folder (2000 presets in 50
-// sub-folders, every sub-folder opened in the tree), how well the message thread keeps painting
+// sub-folders, every sub-folder opened in the tree), how the message thread keeps painting
 // meanwhile, and how long one preset takes to load.
 // Run: build/bench/zerval_preset_bench (under tools/with-display.sh when there is no display).
 
@@ -23,7 +23,9 @@ namespace
 {
 constexpr int numFolders = 50;
 constexpr int presetsPerFolder = 40;
+constexpr int listingRuns = 5;
 constexpr int loadRuns = 200;
+constexpr int paintIntervalMs = 5;
 
 double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
 
@@ -44,11 +46,19 @@ bool pumpUntil (Condition condition, double timeoutMs)
     return true;
 }
 
-/** Paints the browser every 10 ms on the message thread and keeps the worst figures. */
+struct Figures
+{
+    std::vector<double> rootMs, allMs, paintMs, tickGapMs, loadMs;
+};
+
+/** Paints the browser on the message thread at a steady rate and notes how long each paint
+    takes and how far apart the ticks come. The first paint of a browser (which decodes the
+    icons and loads the fonts) is left out. */
 struct PaintProbe : public juce::Timer
 {
-    explicit PaintProbe (juce::Component& c)
+    PaintProbe (juce::Component& c, Figures& f)
         : component (c)
+        , figures (f)
     {
     }
 
@@ -56,20 +66,22 @@ struct PaintProbe : public juce::Timer
     {
         const auto start = nowMs();
 
-        if (lastTick > 0.0)
-            gapsMs.push_back (start - lastTick);
-
         juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
         juce::Graphics g (image);
         component.paintEntireComponent (g, false);
 
-        paintsMs.push_back (nowMs() - start);
+        if (lastTick > 0.0)
+        {
+            figures.tickGapMs.push_back (start - lastTick);
+            figures.paintMs.push_back (nowMs() - start);
+        }
+
         lastTick = start;
     }
 
     juce::Component& component;
+    Figures& figures;
     double lastTick = 0.0;
-    std::vector<double> gapsMs, paintsMs;
 };
 
 struct Summary
@@ -77,17 +89,18 @@ struct Summary
     double median = 0.0, max = 0.0;
 };
 
-/** Median and maximum, leaving out the first entries (the first paint decodes the icons and
-    loads the fonts). */
-Summary summarise (std::vector<double> values, size_t skip)
+Summary summarise (std::vector<double> values)
 {
-    values.erase (values.begin(), values.begin() + (std::ptrdiff_t) std::min (skip, values.size()));
-
     if (values.empty())
         return {};
 
     std::sort (values.begin(), values.end());
     return { values[values.size() / 2], values.back() };
+}
+
+std::ostream& operator<< (std::ostream& out, const Summary& s)
+{
+    return out << s.median << " / " << s.max << " ms";
 }
 
 int countPresetRows (juce::FileTreeComponent& tree)
@@ -126,6 +139,39 @@ juce::File makePresetFolder()
 
     return folder;
 }
+
+/** Opens a browser on the preset folder, waits until its root is listed, opens every sub-folder
+    in the tree and waits until every preset is listed. */
+bool listOnce (ZervalAudioProcessor& processor, Figures& figures)
+{
+    const auto start = nowMs();
+    QXMIDIbrowser browser (processor);
+    browser.setBounds (0, 0, 1704, 484);
+
+    PaintProbe probe (browser, figures);
+    probe.startTimer (paintIntervalMs);
+
+    const bool rootListed = pumpUntil (
+        [&]
+        {
+            auto* root = browser.fileTree.getRootItem();
+            return ! browser.directoryList.isStillLoading() && root != nullptr
+                   && root->getNumSubItems() == numFolders;
+        },
+        60000.0);
+    figures.rootMs.push_back (nowMs() - start);
+
+    if (auto* root = browser.fileTree.getRootItem())
+        for (int i = 0; i < root->getNumSubItems(); ++i)
+            root->getSubItem (i)->setOpen (true);
+
+    const bool allListed = pumpUntil (
+        [&] { return countPresetRows (browser.fileTree) == numFolders * presetsPerFolder; }, 120000.0);
+    figures.allMs.push_back (nowMs() - start);
+
+    probe.stopTimer();
+    return rootListed && allListed;
+}
 } // namespace
 
 int main()
@@ -136,41 +182,20 @@ int main()
     ZervalAudioProcessor processor;
     processor.presetFolder = zerval::PresetFolder (folder, folder);
 
-    const auto start = nowMs();
-    QXMIDIbrowser browser (processor);
-    browser.setBounds (0, 0, 1704, 484);
+    Figures figures;
+    bool complete = true;
 
-    PaintProbe probe (browser);
-    probe.startTimer (10);
-
-    const bool rootListed = pumpUntil (
-        [&]
-        {
-            auto* root = browser.fileTree.getRootItem();
-            return ! browser.directoryList.isStillLoading() && root != nullptr
-                   && root->getNumSubItems() == numFolders;
-        },
-        60000.0);
-    const auto rootMs = nowMs() - start;
-
-    if (auto* root = browser.fileTree.getRootItem())
-        for (int i = 0; i < root->getNumSubItems(); ++i)
-            root->getSubItem (i)->setOpen (true);
-
-    const bool allListed = pumpUntil (
-        [&] { return countPresetRows (browser.fileTree) == numFolders * presetsPerFolder; }, 120000.0);
-    const auto allMs = nowMs() - start;
-    probe.stopTimer();
+    for (int i = 0; i < listingRuns; ++i)
+        complete = listOnce (processor, figures) && complete;
 
     // Loading one preset: read, check and replace the whole state.
     const auto preset = folder.getChildFile ("Folder 25/Preset 1000.qxp");
-    std::vector<double> loads;
 
     for (int i = 0; i < loadRuns; ++i)
     {
-        const auto t0 = nowMs();
+        const auto start = nowMs();
         const auto result = zerval::presets::load (processor, preset);
-        loads.push_back (nowMs() - t0);
+        figures.loadMs.push_back (nowMs() - start);
 
         if (result.failed())
         {
@@ -179,27 +204,18 @@ int main()
         }
     }
 
-    const auto later = summarise (probe.paintsMs, 1);
-    const auto gaps = summarise (probe.gapsMs, 1);
-
-    std::sort (loads.begin(), loads.end());
-    double total = 0.0;
-    for (auto t : loads)
-        total += t;
-
-    std::cout << "Preset browser, " << numFolders << " folders x " << presetsPerFolder << " presets\n"
-              << "  root listed (" << numFolders << " folders):        " << rootMs << " ms"
-              << (rootListed ? "" : "  (timed out)") << "\n"
-              << "  all " << numFolders * presetsPerFolder << " presets listed, folders open: " << allMs
-              << " ms" << (allListed ? "" : "  (timed out)") << "\n"
-              << "  message thread meanwhile: " << probe.paintsMs.size() << " paints of the browser\n"
-              << "    first paint " << (probe.paintsMs.empty() ? 0.0 : probe.paintsMs.front())
-              << " ms; later paints median " << later.median << " ms, max " << later.max << " ms\n"
-              << "    gap between 10 ms ticks after the first paint: median " << gaps.median << " ms, max "
-              << gaps.max << " ms\n"
-              << "Preset load (" << loadRuns << " runs): mean " << total / (double) loads.size()
-              << " ms, median " << loads[loads.size() / 2] << " ms, max " << loads.back() << " ms\n";
+    std::cout << "Preset browser on " << numFolders << " folders x " << presetsPerFolder << " presets, "
+              << listingRuns << " runs, median / max\n"
+              << "  root listed (" << numFolders << " folders):            " << summarise (figures.rootMs)
+              << "\n"
+              << "  all sub-folders open, " << numFolders * presetsPerFolder
+              << " presets listed: " << summarise (figures.allMs) << "\n"
+              << "  meanwhile, painting every " << paintIntervalMs
+              << " ms on the message thread: " << figures.paintMs.size() << " paints of "
+              << summarise (figures.paintMs) << ", ticks apart " << summarise (figures.tickGapMs) << "\n"
+              << "Preset load, " << loadRuns << " runs:                  " << summarise (figures.loadMs)
+              << "\n";
 
     folder.deleteRecursively();
-    return rootListed && allListed ? 0 : 1;
+    return complete ? 0 : 1;
 }
