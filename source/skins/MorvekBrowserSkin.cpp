@@ -1,6 +1,7 @@
 #include "skins/MorvekBrowserSkin.h"
 
 #include "BinaryData.h"
+#include "presets/PresetFiles.h"
 #include "skins/SkinColours.h"
 #include "skins/TitleBar.h"
 
@@ -77,10 +78,13 @@ void MorvekBrowserSkin::drawFileBrowserRow (juce::Graphics& g, int width, int he
         g.fillAll();
     }
 
-    // Folders always show the folder icon; a file shows the wave only when the framework
-    // passed an icon for it.
+    // Folders always show the folder icon. A preset always shows the wave: on Linux the
+    // framework has no file icons to pass, which would leave every preset without one. Other
+    // files show the wave only when the framework passed an icon for them.
+    const bool frameworkIcon = icon != nullptr && icon->isValid();
+    const bool isPreset = file.hasFileExtension (zerval::presets::fileExtension);
     const juce::Image* shown =
-        isDirectory ? &folderImage : (icon != nullptr && icon->isValid() ? &waveImage : nullptr);
+        isDirectory ? &folderImage : (isPreset || frameworkIcon ? &waveImage : nullptr);
 
     if (shown != nullptr && shown->isValid())
     {

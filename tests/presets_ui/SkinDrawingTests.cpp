@@ -1,3 +1,4 @@
+#include "BinaryData.h"
 #include "presets_ui/UiSupport.h"
 #include "skins/MorvekBrowserSkin.h"
 #include "skins/mvwin.h"
@@ -299,7 +300,7 @@ protected:
     juce::File root { "/presets" };
 };
 
-TEST_F (BrowserSkinRows, FoldersAreTintedTwiceAndAlwaysShowTheFolderIcon)
+TEST_F (BrowserSkinRows, FoldersAreTintedTwice)
 {
     const auto preset = row (root.getChildFile ("Kick.qxp"), false, false, true);
     const auto folder = row (root.getChildFile ("Drums"), true, false, false);
@@ -307,23 +308,59 @@ TEST_F (BrowserSkinRows, FoldersAreTintedTwiceAndAlwaysShowTheFolderIcon)
     EXPECT_EQ (preset.getPixelAt (0, 0).getAlpha(), 0) << "the tint leaves a one-pixel edge";
     EXPECT_NEAR (preset.getPixelAt (plainSpot.x, plainSpot.y).getAlpha(), 64, 2);
     EXPECT_NEAR (folder.getPixelAt (plainSpot.x, plainSpot.y).getAlpha(), 88, 3) << "64, then 32 over it";
+}
 
-    const auto presetIcon = regionOf (preset, iconArea);
-    const auto folderIcon = regionOf (folder, iconArea);
-    const auto blankIcon = regionOf (row (root.getChildFile ("Kick.qxp"), false, false, false), iconArea);
-    const auto tintOnly =
-        regionOf (paintToImage (width, height,
-                      [&] (juce::Graphics& g)
-                      {
-                          g.setGradientFill (juce::ColourGradient (juce::Colour (0x403b3737), 0.0f, 0.0f,
-                              juce::Colour (0x40696060), (float) width, (float) height, false));
-                          g.fillRect (1, 1, width - 2, height - 2);
-                      }),
+TEST_F (BrowserSkinRows, FoldersShowTheFolderPresetsTheWaveOtherFilesOnlyWithAFrameworkIcon)
+{
+    const auto wave = juce::ImageCache::getFromMemory (BinaryData::wave_png, BinaryData::wave_pngSize);
+    const auto folderIcon =
+        juce::ImageCache::getFromMemory (BinaryData::folder_png, BinaryData::folder_pngSize);
+
+    // The row's tint (twice for a folder) with the icon, if any, fitted into the icon column.
+    auto expected = [&] (bool isDirectory, const juce::Image* icon)
+    {
+        return regionOf (
+            paintToImage (width, height,
+                [&] (juce::Graphics& g)
+                {
+                    for (int i = 0; i < (isDirectory ? 2 : 1); ++i)
+                    {
+                        const juce::uint8 alpha = i == 0 ? 64 : 32;
+                        g.setGradientFill (juce::ColourGradient (juce::Colour::fromRGBA (59, 55, 55, alpha),
+                            0.0f, 0.0f, juce::Colour::fromRGBA (105, 96, 96, alpha), (float) width,
+                            (float) height, false));
+                        g.fillRect (1, 1, width - 2, height - 2);
+                    }
+
+                    if (icon != nullptr)
+                    {
+                        g.setColour (juce::Colours::black);
+                        g.drawImageWithin (*icon, 2, 2, 28, height - 4,
+                            juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
+                    }
+                }),
             iconArea);
+    };
 
-    EXPECT_FALSE (sameImages (presetIcon, tintOnly)) << "a file the framework gave an icon shows the wave";
-    EXPECT_FALSE (sameImages (folderIcon, presetIcon)) << "a folder shows the folder, not the wave";
-    EXPECT_TRUE (sameImages (blankIcon, tintOnly)) << "a file without an icon shows none";
+    const struct
+    {
+        const char* name;
+        bool isDirectory, frameworkIcon;
+        const juce::Image* shows;
+    } cases[] = {
+        { "Drums", true, false, &folderIcon },
+        { "Drums", true, true, &folderIcon },
+        { "Kick.qxp", false, false, &wave },
+        { "Kick.qxp", false, true, &wave },
+        { "notes.txt", false, true, &wave },
+        { "notes.txt", false, false, nullptr },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_TRUE (sameImages (
+            regionOf (row (root.getChildFile (c.name), c.isDirectory, false, c.frameworkIcon), iconArea),
+            expected (c.isDirectory, c.shows)))
+            << c.name << (c.frameworkIcon ? " with" : " without") << " a framework icon";
 }
 
 TEST_F (BrowserSkinRows, ASelectedRowIsCoveredByTheHighlightBeforeIconAndText)
