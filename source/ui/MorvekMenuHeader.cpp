@@ -163,5 +163,11 @@ void MorvekMenuHeader::openPresetFolderInFileManager()
         return;
     }
 
-    openFolderInFileManager (processor.presetFolder.get());
+    const auto folder = processor.presetFolder.get();
+
+    // Without a desktop opener (a bare window manager, say) at least say where the presets are.
+    if (! openFolderInFileManager (folder))
+        zerval::ui::showNotice ("Preset folder",
+            "No file manager could be started. The presets are in\n" + folder.getFullPathName(),
+            getTopLevelComponent());
 }

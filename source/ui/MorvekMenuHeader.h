@@ -53,9 +53,10 @@ public:
     /** What a chosen menu item does; 0 (dismissed) and unknown ids do nothing. */
     void menuItemChosen (int itemId);
 
-    /** Hands a folder to the desktop's file manager. Tests replace it. */
-    std::function<void (const juce::File&)> openFolderInFileManager = [] (const juce::File& folder)
-    { folder.startAsProcess(); };
+    /** Hands a folder to the desktop's file manager; false when nothing could open it. Tests
+        replace it. */
+    std::function<bool (const juce::File&)> openFolderInFileManager = [] (const juce::File& folder)
+    { return folder.startAsProcess(); };
 
     QXPresetsButton presetsButton;
 

@@ -64,7 +64,11 @@ protected:
     Header()
     {
         header.setBounds (-140, -2, 1704, 81);
-        header.openFolderInFileManager = [this] (const juce::File& folder) { opened.add (folder); };
+        header.openFolderInFileManager = [this] (const juce::File& folder)
+        {
+            opened.add (folder);
+            return openerWorks;
+        };
     }
 
     /** Opens the Save Preset dialog, fills it in and answers it. */
@@ -96,6 +100,7 @@ protected:
 
     MorvekMenuHeader header { processor };
     juce::Array<juce::File> opened;
+    bool openerWorks = true;
 };
 } // namespace
 
@@ -206,6 +211,17 @@ TEST_F (Header, OpenPresetFolderCreatesTheFolderInUseAndHandsItOver)
     ASSERT_EQ (opened.size(), 2);
     EXPECT_EQ (opened[1], temp / "personal/Presets");
     EXPECT_TRUE (opened[1].isDirectory());
+    EXPECT_EQ (topAlert(), nullptr);
+}
+
+TEST_F (Header, OpenPresetFolderSaysWhereThePresetsAreWhenNoFileManagerStarts)
+{
+    openerWorks = false;
+    header.menuItemChosen (MorvekMenuHeader::openPresetFolder);
+
+    ASSERT_NE (topAlert(), nullptr);
+    EXPECT_TRUE (topAlert()->getDescription().contains (presetFolder().getFullPathName()))
+        << topAlert()->getDescription();
 }
 
 TEST_F (Header, AboutItemShowsTheAboutBox)
