@@ -13,6 +13,8 @@ ZervalAudioProcessorEditor::ZervalAudioProcessorEditor (ZervalAudioProcessor& p)
     : AudioProcessorEditor (p)
     , modeChooser (p.parameters)
     , audioProcessor (p)
+    , browser (p)
+    , header (p)
 {
     logo.setLogo (zerval::pictures::logo());
     logo.setFont (juce::Font (uiFontHeight));
@@ -44,24 +46,47 @@ ZervalAudioProcessorEditor::ZervalAudioProcessorEditor (ZervalAudioProcessor& p)
 
     audioProcessor.filterEnabled.addListener (this);
     audioProcessor.eqEnabled.addListener (this);
+    audioProcessor.showBrowser.addListener (this);
 
     // A Value only queues a notification when someone listens, so a switch turned off before this
     // editor existed (a restored state, an editor closed and opened again) would never reach it.
     setKnobsEnabled (zerval::ui::EnabledBy::filterSection, (bool) audioProcessor.filterEnabled.getValue());
     setKnobsEnabled (zerval::ui::EnabledBy::eqSection, (bool) audioProcessor.eqEnabled.getValue());
 
-    // Back to front: panel, meter, then the header strip and the preset browser when they are
-    // added here, then the logo and the mode chooser on top.
+    // Back to front: panel, meter, the header strip and the preset browser (hidden until asked
+    // for), then the logo and the mode chooser on top.
+    addAndMakeVisible (header);
+    addAndMakeVisible (browser);
+    browser.setVisible (false);
+
     addAndMakeVisible (logo);
     addAndMakeVisible (modeChooser);
+
+    // Dialogs, menus and message boxes anywhere in the application take the dark skin, and so does
+    // the stand-alone window's title bar (in place of the window skin the processor gave it).
+    juce::LookAndFeel::setDefaultLookAndFeel (&defaultSkin);
+
+    if (audioProcessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        if (auto* window = juce::TopLevelWindow::getTopLevelWindow (0))
+        {
+            window->setLookAndFeel (&defaultSkin);
+            skinnedWindow = window;
+        }
 }
 
 ZervalAudioProcessorEditor::~ZervalAudioProcessorEditor()
 {
     zerval::settings::storeEditorSize (*properties.getUserSettings(), { getWidth(), getHeight() });
 
+    // Back to the framework's look, not to the processor's window skin.
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
+    if (skinnedWindow != nullptr && &skinnedWindow->getLookAndFeel() == &defaultSkin)
+        skinnedWindow->setLookAndFeel (nullptr);
+
     audioProcessor.filterEnabled.removeListener (this);
     audioProcessor.eqEnabled.removeListener (this);
+    audioProcessor.showBrowser.removeListener (this);
 
     for (auto it = buttonAttachments.rbegin(); it != buttonAttachments.rend(); ++it)
         it->reset();
@@ -96,7 +121,12 @@ void ZervalAudioProcessorEditor::resized()
     meter.setBounds (643, 133, meter.getFrameWidth(), meter.getFrameHeight());
     meter.setTransform (halfScale);
 
-    // The browser and the header strip share the panel's half-scale space and are placed here.
+    // The browser and the header strip share the panel's half-scale space.
+    browser.setBounds (-140, 76, 1704, 484);
+    browser.setTransform (halfScale);
+
+    header.setBounds (-140, -2, 1704, 81);
+    header.setTransform (halfScale);
 
     logo.setBounds (0, 0, 300, 33);
     logo.setTransform (fullScale);
@@ -123,6 +153,17 @@ void ZervalAudioProcessorEditor::valueChanged (juce::Value& value)
     {
         setKnobsEnabled (zerval::ui::EnabledBy::eqSection, (bool) value.getValue());
         repaint();
+    }
+    else if (value.refersToSameSourceAs (audioProcessor.showBrowser))
+    {
+        // Refreshed on every change, so presets saved while the browser was closed are there.
+        const int show = (int) value.getValue();
+        browser.directoryList.refresh();
+
+        if (show == 1)
+            animator.fadeIn (&browser, browserFadeMs);
+        else if (show == 0)
+            animator.fadeOut (&browser, browserFadeMs);
     }
 }
 

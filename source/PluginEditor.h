@@ -2,10 +2,13 @@
 
 #include "PluginProcessor.h"
 #include "qxvumeter.h"
+#include "skins/MorvekBrowserSkin.h"
 #include "ui/ControlBindings.h"
 #include "ui/ModeChooser.h"
+#include "ui/MorvekMenuHeader.h"
 #include "ui/Pictures.h"
 #include "ui/QX.h"
+#include "ui/QXMIDIbrowser.h"
 #include "ui/ZervalPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -27,6 +30,7 @@ public:
     static constexpr int baseWidthPixels = 782;
     static constexpr int baseHeightPixels = 282;
     static constexpr int meterIntervalMs = 10;
+    static constexpr int browserFadeMs = 300;
 
     explicit ZervalAudioProcessorEditor (ZervalAudioProcessor&);
     ~ZervalAudioProcessorEditor() override;
@@ -42,6 +46,10 @@ public:
     FilmstripMeter& getMeter() noexcept { return meter; }
     ModeChooser& getModeChooser() noexcept { return modeChooser; }
     QX& getLogo() noexcept { return logo; }
+    QXMIDIbrowser& getBrowser() noexcept { return browser; }
+    MorvekMenuHeader& getHeader() noexcept { return header; }
+    juce::ComponentAnimator& getAnimator() noexcept { return animator; }
+    MorvekBrowserSkin& getDefaultSkin() noexcept { return defaultSkin; }
 
 private:
     void timerCallback() override;
@@ -63,7 +71,13 @@ private:
     FilmstripMeter meter;
     juce::Image meterImage;
 
-    // The preset browser and the header strip join here, between the meter and the attachments.
+    // The preset browser, the header strip, the browser's fades and the skin that dialogs, menus
+    // and the window's title bar wear while this editor exists.
+    QXMIDIbrowser browser;
+    MorvekMenuHeader header;
+    juce::ComponentAnimator animator;
+    MorvekBrowserSkin defaultSkin;
+    juce::Component::SafePointer<juce::Component> skinnedWindow;
 
     // Declared after the controls' owner so that they go first; an array destroys its elements last
     // to first, and the switch attachments go before the knob attachments.
