@@ -154,6 +154,18 @@ void MorvekMenuHeader::menuItemChosen (int itemId)
     }
 }
 
+bool MorvekMenuHeader::openWithDesktop (const juce::File& folder)
+{
+    const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin");
+
+    for (const auto& dir : juce::StringArray::fromTokens (path, ":", {}))
+        if (dir.isNotEmpty() && juce::File::isAbsolutePath (dir)
+            && juce::File (dir).getChildFile ("xdg-open").existsAsFile())
+            return folder.startAsProcess();
+
+    return false;
+}
+
 void MorvekMenuHeader::openPresetFolderInFileManager()
 {
     // The file manager can only show a folder that exists.

@@ -53,10 +53,13 @@ public:
     /** What a chosen menu item does; 0 (dismissed) and unknown ids do nothing. */
     void menuItemChosen (int itemId);
 
-    /** Hands a folder to the desktop's file manager; false when nothing could open it. Tests
-        replace it. */
-    std::function<bool (const juce::File&)> openFolderInFileManager = [] (const juce::File& folder)
-    { return folder.startAsProcess(); };
+    /** Hands a folder to the desktop's default opener (xdg-open); false when there is none on
+        the PATH. JUCE's own launcher reports success whenever it could fork, so the opener is
+        looked for first. */
+    static bool openWithDesktop (const juce::File& folder);
+
+    /** What "Open Preset Folder" calls; tests replace it. */
+    std::function<bool (const juce::File&)> openFolderInFileManager = openWithDesktop;
 
     QXPresetsButton presetsButton;
 

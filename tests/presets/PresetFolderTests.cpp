@@ -1,4 +1,5 @@
 #include "presets/PresetFolder.h"
+#include "presets/ScopedEnvironment.h"
 #include "presets/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -7,38 +8,8 @@
 #include <optional>
 
 using zerval::PresetFolder;
+using zerval::test::ScopedEnvironment;
 using zerval::test::TempFolder;
-
-namespace
-{
-/** Sets an environment variable for the life of the object, then puts the old value back. */
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment (const char* nameToSet, const std::optional<juce::String>& value)
-        : name (nameToSet)
-    {
-        if (const char* old = std::getenv (name))
-            previous = juce::String (old);
-
-        set (value);
-    }
-
-    ~ScopedEnvironment() { set (previous); }
-
-private:
-    void set (const std::optional<juce::String>& value)
-    {
-        if (value.has_value())
-            setenv (name, value->toRawUTF8(), 1);
-        else
-            unsetenv (name);
-    }
-
-    const char* name;
-    std::optional<juce::String> previous;
-};
-} // namespace
 
 TEST (PresetFolder, StandardFoldersAreTheSharedOneAndOneInTheUsersDataFolder)
 {

@@ -1,4 +1,5 @@
 #include "presets/PresetFiles.h"
+#include "presets/ScopedEnvironment.h"
 #include "presets_ui/UiSupport.h"
 #include "ui/AboutBox.h"
 #include "ui/MorvekMenuHeader.h"
@@ -212,6 +213,33 @@ TEST_F (Header, OpenPresetFolderCreatesTheFolderInUseAndHandsItOver)
     EXPECT_EQ (opened[1], temp / "personal/Presets");
     EXPECT_TRUE (opened[1].isDirectory());
     EXPECT_EQ (topAlert(), nullptr);
+}
+
+TEST_F (Header, TheDesktopOpenerIsUsedWhenItIsOnThePath)
+{
+    const auto bin = temp / "bin";
+    const auto marker = temp / "opened.txt";
+    bin.createDirectory();
+
+    // Without xdg-open nothing can show the folder.
+    {
+        ScopedEnvironment path ("PATH", bin.getFullPathName());
+        EXPECT_FALSE (MorvekMenuHeader::openWithDesktop (presetFolder()));
+    }
+
+    // A stand-in xdg-open notes what it was asked to open.
+    const auto opener =
+        temp.write ("bin/xdg-open", "#!/bin/sh\necho \"$1\" > '" + marker.getFullPathName() + "'\n");
+    ASSERT_TRUE (opener.setExecutePermission (true));
+    const auto folder = temp / "My Presets"; // a space to survive the shell
+    folder.createDirectory();
+    {
+        ScopedEnvironment path ("PATH", bin.getFullPathName() + ":/usr/bin:/bin");
+        EXPECT_TRUE (MorvekMenuHeader::openWithDesktop (folder));
+    }
+
+    ASSERT_TRUE (pumpUntil ([&marker] { return marker.loadFileAsString().trim().isNotEmpty(); }, 5000));
+    EXPECT_EQ (marker.loadFileAsString().trim(), folder.getFullPathName());
 }
 
 TEST_F (Header, OpenPresetFolderSaysWhereThePresetsAreWhenNoFileManagerStarts)
