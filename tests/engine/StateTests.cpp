@@ -4,16 +4,10 @@
 
 using zerval::test::getParam;
 using zerval::test::setParam;
+using zerval::test::stateOf;
 
 namespace
 {
-juce::MemoryBlock stateOf (ZervalAudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
 /** Magic, length, the text as given, trailing zero: a blob whatever the text holds. */
 juce::MemoryBlock rawBlob (const juce::String& text)
 {

@@ -16,6 +16,13 @@ float getParam (ZervalAudioProcessor& processor, const char* id)
     return processor.parameters.getRawParameterValue (id)->load();
 }
 
+juce::MemoryBlock stateOf (ZervalAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
 std::unique_ptr<ZervalAudioProcessor> makeProcessor (double sampleRate, int blockSize, int numChannels,
     ParamSettings settings)
 {

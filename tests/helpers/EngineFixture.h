@@ -15,6 +15,9 @@ void setParam (ZervalAudioProcessor& processor, const char* id, float value);
 
 float getParam (ZervalAudioProcessor& processor, const char* id);
 
+/** The processor's state blob. */
+juce::MemoryBlock stateOf (ZervalAudioProcessor& processor);
+
 /** A processor with the given settings, channel count, sample rate and block size, prepared
         as an offline render would prepare it. */
 std::unique_ptr<ZervalAudioProcessor> makeProcessor (double sampleRate, int blockSize, int numChannels = 2,

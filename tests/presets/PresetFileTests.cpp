@@ -9,17 +9,11 @@
 namespace presets = zerval::presets;
 using zerval::test::getParam;
 using zerval::test::setParam;
+using zerval::test::stateOf;
 using zerval::test::TempFolder;
 
 namespace
 {
-juce::MemoryBlock stateOf (ZervalAudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
 juce::MemoryBlock contentsOf (const juce::File& file)
 {
     juce::MemoryBlock block;
