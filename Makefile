@@ -15,7 +15,7 @@ PACKAGES := build-essential cmake ninja-build pkg-config ccache git \
 ARTEFACTS  := $(BUILD_DIR)/Zerval_artefacts/$(BUILD_TYPE)
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test bench install-plugins format clean
+.PHONY: all deps configure build run test test-sanitizers bench install-plugins format clean
 
 all: build
 
@@ -40,6 +40,14 @@ run: build
 
 test: build
 	tools/with-display.sh ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, in build-sanitizers/.
+# Leak reports come from JUCE's own detector; the system libraries' one-off allocations are not ours.
+test-sanitizers: deps
+	cmake -S . -B $(BUILD_DIR)-sanitizers -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZERVAL_SANITIZERS=ON -DZERVAL_BUILD_BENCH=OFF
+	cmake --build $(BUILD_DIR)-sanitizers -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	    tools/with-display.sh ctest --test-dir $(BUILD_DIR)-sanitizers --output-on-failure -j $(JOBS)
 
 bench: deps
 	cmake -S . -B $(BUILD_DIR)-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZERVAL_BUILD_TESTS=OFF
