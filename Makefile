@@ -43,10 +43,12 @@ test: build
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, in build-sanitizers/.
 # Leak reports come from JUCE's own detector; the system libraries' one-off allocations are not ours.
+# Any undefined behaviour stops the test, except what tools/ubsan.supp lists in JUCE's sources.
 test-sanitizers: deps
 	cmake -S . -B $(BUILD_DIR)-sanitizers -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZERVAL_SANITIZERS=ON -DZERVAL_BUILD_BENCH=OFF
 	cmake --build $(BUILD_DIR)-sanitizers -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	ASAN_OPTIONS=detect_leaks=0 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(CURDIR)/tools/ubsan.supp \
 	    tools/with-display.sh ctest --test-dir $(BUILD_DIR)-sanitizers --output-on-failure -j $(JOBS)
 
 bench: deps
