@@ -81,11 +81,11 @@ void plainCascadeBench (benchmark::State& state)
         C::makeLowPass (rate, 12000.0f, 0.5f) };
 
     std::vector<juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, C>> stages (7);
-    const juce::dsp::ProcessSpec spec { rate, (juce::uint32) blockSize, 2 };
+    const juce::dsp::ProcessSpec processSpec { rate, (juce::uint32) blockSize, 2 };
     for (size_t i = 0; i < stages.size(); ++i)
     {
         stages[i].state = designs[i];
-        stages[i].prepare (spec);
+        stages[i].prepare (processSpec);
     }
 
     auto source = makeNoise (framesPerRun);

@@ -125,23 +125,23 @@ void ZervalAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     currentSampleRate = (float) sampleRate;
     preparedChannels = juce::jmax (1, getTotalNumOutputChannels());
 
-    const juce::dsp::ProcessSpec spec { sampleRate,
+    const juce::dsp::ProcessSpec processSpec { sampleRate,
         (juce::uint32) juce::jmax (1, maximumExpectedSamplesPerBlock), (juce::uint32) preparedChannels };
 
     for (auto& band : bands)
-        band.stage->prepare (spec);
+        band.stage->prepare (processSpec);
 
     // The convolution engine runs mono or stereo; further channels pass it by.
-    auto convolutionSpec = spec;
-    convolutionSpec.numChannels = juce::jmin (spec.numChannels, 2u);
-    inputConvolution.prepare (convolutionSpec);
-    outputConvolution.prepare (convolutionSpec);
+    auto convolutionProcessSpec = processSpec;
+    convolutionProcessSpec.numChannels = juce::jmin (processSpec.numChannels, 2u);
+    inputConvolution.prepare (convolutionProcessSpec);
+    outputConvolution.prepare (convolutionProcessSpec);
 
     masterGain.setGainLinear (masterGainTarget.load());
-    masterGain.prepare (spec);
+    masterGain.prepare (processSpec);
     masterGain.setRampDurationSeconds (masterGainRampSeconds);
 
-    bandCopyBuffer.setSize (preparedChannels, (int) spec.maximumBlockSize, true, true, true);
+    bandCopyBuffer.setSize (preparedChannels, (int) processSpec.maximumBlockSize, true, true, true);
 }
 
 bool ZervalAudioProcessor::impulseResponsesInForce() const
