@@ -6,6 +6,7 @@
 #include "presets/PresetFiles.h"
 #include "ui/AboutBox.h"
 #include "ui/Notice.h"
+#include "ui/PresetNameDialog.h"
 
 namespace
 {
@@ -62,11 +63,7 @@ void MorvekMenuHeader::mouseDown (const juce::MouseEvent& e)
 juce::AlertWindow* MorvekMenuHeader::openSaveDialog()
 {
     auto* dialog =
-        new juce::AlertWindow ("Save Preset", {}, juce::MessageBoxIconType::NoIcon, getTopLevelComponent());
-    dialog->addTextEditor ("text", zerval::presets::storedName (processor.parameters.state),
-        "Enter Preset Name", false);
-    dialog->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        zerval::ui::makePresetNameDialog ("Save Preset", processor.parameters.state, getTopLevelComponent());
 
     juce::StringArray folderChoices { zerval::presets::noSubFolder };
     folderChoices.addArray (processor.presetFolder.listSubFolders());

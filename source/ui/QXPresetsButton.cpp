@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "presets/PresetFiles.h"
+#include "ui/PresetNameDialog.h"
 
 QXPresetsButton::QXPresetsButton (ZervalAudioProcessor& p)
     : processor (p)
@@ -48,11 +49,7 @@ void QXPresetsButton::toggleBrowser()
 juce::AlertWindow* QXPresetsButton::openRenameDialog()
 {
     auto* dialog =
-        new juce::AlertWindow ("Zerval", {}, juce::MessageBoxIconType::NoIcon, getTopLevelComponent());
-    dialog->addTextEditor ("text", zerval::presets::storedName (processor.parameters.state),
-        "Enter Preset Name", false);
-    dialog->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        zerval::ui::makePresetNameDialog ("Zerval", processor.parameters.state, getTopLevelComponent());
 
     // The dialog is deleted after its callback has run, and may outlive this button.
     juce::Component::SafePointer<QXPresetsButton> button (this);
