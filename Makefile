@@ -12,6 +12,9 @@ PACKAGES := build-essential cmake ninja-build pkg-config ccache git \
             python3 python3-pil python3-numpy \
             xvfb xauth x11-utils xdotool clang-format
 
+# Plug-in hosting checks: sord_validate and the LV2 schemas it validates the LV2 description against.
+PACKAGES += sordi lv2-dev
+
 ARTEFACTS  := $(BUILD_DIR)/Zerval_artefacts/$(BUILD_TYPE)
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -67,7 +67,10 @@ struct ZervalAudioProcessor::RawParameters
 
 //==============================================================================
 ZervalAudioProcessor::ZervalAudioProcessor()
-    : parameters (*this, nullptr, "PARAMS", createParameterLayout())
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , parameters (*this, nullptr, "PARAMS", createParameterLayout())
     , raw (std::make_unique<RawParameters> (parameters))
     , bands { { { &lowPassFilter, {}, false }, { &highPassFilter, {}, false }, { &lowShelfFilter, {}, false },
           { &peakFilter1, {}, false }, { &peakFilter2, {}, false }, { &peakFilter3, {}, false },

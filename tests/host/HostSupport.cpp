@@ -38,7 +38,7 @@ juce::MemoryBlock stateBlob (const Settings& settings)
         float value = effectiveDefault (info);
 
         for (auto& s : settings)
-            if (info.id == juce::String (s.id))
+            if (juce::String (info.id) == s.id)
                 value = s.value;
 
         auto* param = xml.createNewChildElement ("PARAM");
@@ -79,7 +79,8 @@ juce::MemoryBlock savedState (juce::AudioPluginInstance& plugin, Format format)
 
     const auto text = state.toString();
     juce::MemoryBlock blob;
-    blob.fromBase64Encoding (text.substring (quotedValueAfter (text, stateStringKey())));
+    const auto range = quotedValueAfter (text, stateStringKey());
+    blob.fromBase64Encoding (text.substring (range.getStart(), range.getEnd()));
     return blob;
 }
 

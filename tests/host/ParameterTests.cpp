@@ -65,7 +65,9 @@ TEST_P (Parameters, SwitchesAndModeAreSteppedTheFrequenciesAndGainsContinuous)
 
         // VST3 has no boolean flag; two steps are how its hosts know a switch.
         if (GetParam() == Format::lv2)
+        {
             EXPECT_EQ (param.isBoolean(), isSwitch (info));
+        }
     }
 }
 
