@@ -24,7 +24,7 @@ TEST_P (Automation, ParametersSetFromAnotherThreadWhileAudioRuns)
     ASSERT_FALSE (HasFatalFailure());
 
     constexpr double rate = 48000.0;
-    constexpr int blockSize = 256;
+    constexpr int blockSize = 512;
     plugin->prepareToPlay (rate, blockSize);
 
     std::vector<juce::AudioProcessorParameter*> params;

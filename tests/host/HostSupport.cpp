@@ -14,7 +14,7 @@ namespace
     }
 
     /** The LV2 state property that carries the plug-in's own blob, as JUCE's base-64 text. */
-    juce::String stateStringKey() { return juce::String (ZERVAL_LV2_URI) + "#StateString>"; }
+    juce::String stateStringKey() { return juce::String (ZERVAL_LV2_URI) + ":StateString>"; }
 
     juce::Range<int> quotedValueAfter (const juce::String& text, const juce::String& key)
     {
@@ -55,7 +55,12 @@ void restoreState (juce::AudioPluginInstance& plugin, Format format, const juce:
 {
     if (format == Format::vst3)
     {
-        plugin.setStateInformation (blob.getData(), (int) blob.getSize());
+        // JUCE's VST3 host keeps the component's state (our blob) as base-64 text in its own XML.
+        juce::XmlElement state ("VST3PluginState");
+        state.createNewChildElement ("IComponent")->addTextElement (blob.toBase64Encoding());
+        juce::MemoryBlock hostState;
+        juce::AudioProcessor::copyXmlToBinary (state, hostState);
+        plugin.setStateInformation (hostState.getData(), (int) hostState.getSize());
         return;
     }
 
@@ -73,12 +78,18 @@ juce::MemoryBlock savedState (juce::AudioPluginInstance& plugin, Format format)
 {
     juce::MemoryBlock state;
     plugin.getStateInformation (state);
+    juce::MemoryBlock blob;
 
     if (format == Format::vst3)
-        return state;
+    {
+        if (auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
+            if (auto* component = xml->getChildByName ("IComponent"))
+                blob.fromBase64Encoding (component->getAllSubText());
+
+        return blob;
+    }
 
     const auto text = state.toString();
-    juce::MemoryBlock blob;
     const auto range = quotedValueAfter (text, stateStringKey());
     blob.fromBase64Encoding (text.substring (range.getStart(), range.getEnd()));
     return blob;
@@ -169,7 +180,7 @@ const char* patternName (Pattern pattern)
 
 BlockPlan planBlocks (Pattern pattern, int totalSamples)
 {
-    BlockPlan plan { pattern == Pattern::oversize ? 256 : 512, {} };
+    BlockPlan plan { pattern == Pattern::oversize ? 4099 : 512, {} };
     juce::Random random (4242);
 
     for (int done = 0; done < totalSamples;)
@@ -178,8 +189,6 @@ BlockPlan planBlocks (Pattern pattern, int totalSamples)
 
         if (pattern == Pattern::random)
             size = 1 + random.nextInt (plan.preparedSize);
-        else if (pattern == Pattern::oversize)
-            size = 4 * plan.preparedSize + 3;
 
         size = juce::jmin (size, totalSamples - done);
         plan.sizes.push_back (size);

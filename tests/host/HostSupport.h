@@ -20,8 +20,8 @@ using Settings = std::vector<Setting>;
 /** The plug-in's own state blob for these settings, every other parameter at its default. */
 juce::MemoryBlock stateBlob (const Settings& settings);
 
-/** Hands the plug-in a state blob as its host would: VST3 passes it through; an LV2 host passes it
-    inside the plug-in's LV2 state. */
+/** Hands the plug-in a state blob as its host would: inside the host's own state (JUCE's VST3 host
+    keeps the component's state in an XML of its own; an LV2 host in the plug-in's LV2 state). */
 void restoreState (juce::AudioPluginInstance& plugin, Format format, const juce::MemoryBlock& blob);
 
 /** The plug-in's own state blob, unwrapped from the host's state where the format wraps it. */
@@ -49,7 +49,8 @@ enum class Pattern
 {
     fixed, // the prepared size every time
     random, // any size from 1 up to the prepared size
-    oversize // more than the host announced when preparing
+    oversize // blocks of 4099 samples, far above the usual sizes (VST3 and LV2 hosts may never
+    // exceed the size they announce, so the host announces this one)
 };
 
 const char* patternName (Pattern pattern);

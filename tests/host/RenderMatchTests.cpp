@@ -144,6 +144,9 @@ TEST_P (RenderMatch, OutputEqualsZervalRender)
             }
 
     tableNote ("max |diff| " + juce::String (worst, 1, true));
+    const auto values = valuesInBlob (savedState (*plugin, format));
+    for (auto& s : busySettings (c.mode))
+        EXPECT_NEAR (values.at (s.id), s.value, 1.0e-3f * std::max (1.0f, std::abs (s.value))) << s.id;
     EXPECT_LE (worst, 1.0e-6f) << "worst at sample " << worstAt;
 }
 
