@@ -91,7 +91,6 @@ void Engine::prepare (double newSampleRate, int newNumChannels)
 
     work.assign ((size_t) chunkSize, StereoSample {});
     fadeWork.assign ((size_t) chunkSize, StereoSample {});
-    scratch.assign ((size_t) chunkSize, StereoSample {});
     gains.assign ((size_t) chunkSize, 1.0);
     fadeWeights.assign ((size_t) chunkSize, 0.0);
 
@@ -259,21 +258,13 @@ void Engine::runPath (Path& path, int pair, StereoSample* data, int numFrames) n
     if (topology.eq)
     {
         const SaturationCurve& curve = console ? consoleCurve : classicCurve;
-        StereoSample* filtered = scratch.data();
 
         for (int s = lowShelfSection; s <= highShelfSection; ++s)
         {
-            if (! shaped)
-            {
+            if (shaped)
+                filters[(size_t) s].processShaped (data, numFrames, coefficients[(size_t) s], curve);
+            else
                 filters[(size_t) s].process (data, data, numFrames, coefficients[(size_t) s]);
-                continue;
-            }
-
-            // x + shape (F(x) − x): only the band's contribution is saturated.
-            filters[(size_t) s].process (data, filtered, numFrames, coefficients[(size_t) s]);
-
-            for (int i = 0; i < numFrames; ++i)
-                data[i] += curve (filtered[i] - data[i]);
         }
     }
 
@@ -365,8 +356,8 @@ void Engine::process (float* const* channels, int numChannelsToProcess, int numF
             }
 
             // A state that went bad (it cannot with clean input, but a design might) is cleared.
-            for (auto& path : paths)
-                if (! path.isFinite())
+            for (int p = 0; p < (fading ? 2 : 1); ++p)
+                if (auto& path = paths[(size_t) (p == 0 ? activePath : 1 - activePath)]; ! path.isFinite())
                     path.reset();
         }
     }

@@ -109,7 +109,7 @@ private:
     GainRamp gain;
     SaturationCurve classicCurve { 1.0f }, consoleCurve { 5.0f };
 
-    std::vector<StereoSample> work, fadeWork, scratch;
+    std::vector<StereoSample> work, fadeWork;
     std::vector<double> gains, fadeWeights;
 };
 } // namespace zerval::dsp

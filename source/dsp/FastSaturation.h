@@ -2,81 +2,53 @@
 
 #include "dsp/StereoVector.h"
 
+#include <emmintrin.h>
+
 namespace zerval::dsp
 {
 /** The band saturation curve for two lanes at once, without libm.
 
-    It follows shapeSample() (tanh (x·k/2), folded through a/(1 + a²/16), a second tanh, scaled)
-    to within 2e-7 absolute over the whole float range. The first tanh comes from a short
-    polynomial exp (the argument is clamped where tanh is 1 in single precision anyway); the fold
-    and the second tanh, whose argument stays within ±16/17, merge into one rational function
-    built on the [7/6] continued-fraction approximant of tanh, so each lane costs one division. */
-struct SaturationCurve
+    shapeSample() is tanh (x·k/2) folded through a/(1 + a²/16), a second tanh, then scaled: an odd
+    function of t = x·k that is flat to within 2e-9 beyond |t| = 20. Here it comes from one shared
+    table of cubic Hermite segments over 0 … 20, built once from the exact curve and its
+    derivative, so a sample costs a table lookup and three multiply-adds. It stays within 2e-7
+    absolute of shapeSample() over the whole float range (a dense test holds it to that). */
+class SaturationCurve
 {
+public:
     explicit SaturationCurve (float drive) noexcept;
+
+    static constexpr int numSegments = 512;
+    static constexpr double maxArgument = 20.0; // |t| from which the curve is its limit
 
     StereoSample operator() (StereoSample x) const noexcept
     {
-        // t = 2 · (x · k/2), clamped where tanh is ±1 to well beyond single precision.
-        StereoSample t = x * splat (k);
-        t = t > splat (maxArgument) ? splat (maxArgument) : t;
-        t = t < splat (-maxArgument) ? splat (-maxArgument) : t;
-        t = t == t ? t : splat (0.0); // NaN shapes to 0
+        const __m128d signBit = _mm_set1_pd (-0.0);
+        const __m128d position = _mm_mul_pd ((__m128d) x, _mm_set1_pd (segmentsPerUnitInput));
+        const __m128d sign = _mm_and_pd (position, signBit);
 
-        const StereoSample e = exp (t);
-        const StereoSample n = e - splat (1.0);
-        const StereoSample d = e + splat (1.0);
+        // |position|, limited to the end of the last segment; NaN takes the limit as well.
+        const __m128d magnitude = _mm_min_pd (_mm_andnot_pd (signBit, position),
+            _mm_set1_pd ((double) numSegments * (1.0 - 1e-12)));
+        const __m128i index = _mm_cvttpd_epi32 (magnitude);
+        const __m128d f = _mm_sub_pd (magnitude, _mm_cvtepi32_pd (index));
 
-        // a = n/d; r = a / (1 + a²/16) = p/q.
-        const StereoSample p = n * d;
-        const StereoSample q = d * d + splat (0.0625) * n * n;
+        const double* left = segments + 4 * _mm_cvtsi128_si32 (index);
+        const double* right = segments + 4 * _mm_cvtsi128_si32 (_mm_srli_si128 (index, 4));
+        const __m128d c0 = _mm_loadh_pd (_mm_load_sd (left), right);
+        const __m128d c1 = _mm_loadh_pd (_mm_load_sd (left + 1), right + 1);
+        const __m128d c2 = _mm_loadh_pd (_mm_load_sd (left + 2), right + 2);
+        const __m128d c3 = _mm_loadh_pd (_mm_load_sd (left + 3), right + 3);
 
-        // tanh (p/q) ≈ p·q·(10395 q⁴ + 1260 p² q² + 21 p⁴) / (10395 q⁶ + 4725 p² q⁴ + 210 p⁴ q² + p⁶)
-        const StereoSample pp = p * p;
-        const StereoSample qq = q * q;
-        const StereoSample num =
-            p * q * ((splat (10395.0) * qq + splat (1260.0) * pp) * qq + splat (21.0) * pp * pp);
-        const StereoSample den =
-            ((splat (10395.0) * qq + splat (4725.0) * pp) * qq + splat (210.0) * pp * pp) * qq + pp * pp * pp;
-        return num / den * splat (outputScale);
+        __m128d y = _mm_add_pd (_mm_mul_pd (c3, f), c2);
+        y = _mm_add_pd (_mm_mul_pd (y, f), c1);
+        y = _mm_add_pd (_mm_mul_pd (y, f), c0);
+        return (StereoSample) _mm_mul_pd (_mm_xor_pd (y, sign), _mm_set1_pd (outputScale));
     }
 
-    /** exp for |t| ≤ 20: 2^n · e^f with |f| ≤ ln2/2, e^f from its Taylor series to the 11th power. */
-    static StereoSample exp (StereoSample t) noexcept
-    {
-        constexpr double log2e = 1.4426950408889634;
-        constexpr double ln2Hi = 0.6931471803691238; // ln 2 split so that n · ln2Hi is exact
-        constexpr double ln2Lo = 1.9082149292705877e-10;
-        constexpr double roundingMagic = 6755399441055744.0; // 2^52 + 2^51
-
-        const StereoSample shifted = t * splat (log2e) + splat (roundingMagic);
-        const StereoSample n = shifted - splat (roundingMagic);
-        const StereoSample f = (t - n * splat (ln2Hi)) - n * splat (ln2Lo);
-
-        StereoSample poly = splat (1.0 / 39916800.0);
-        poly = poly * f + splat (1.0 / 3628800.0);
-        poly = poly * f + splat (1.0 / 362880.0);
-        poly = poly * f + splat (1.0 / 40320.0);
-        poly = poly * f + splat (1.0 / 5040.0);
-        poly = poly * f + splat (1.0 / 720.0);
-        poly = poly * f + splat (1.0 / 120.0);
-        poly = poly * f + splat (1.0 / 24.0);
-        poly = poly * f + splat (1.0 / 6.0);
-        poly = poly * f + splat (0.5);
-        poly = poly * f + splat (1.0);
-        poly = poly * f + splat (1.0);
-
-        // The low mantissa bits of `shifted` hold n; move n + 1023 into the exponent field.
-        // (Casting between vector types of one size keeps the bits.)
-        constexpr std::int64_t magicBits = 0x4338000000000000; // the bits of roundingMagic
-        const StereoInt nBits = (StereoInt) shifted - StereoInt { magicBits, magicBits };
-        const StereoInt scaleBits = (nBits + StereoInt { 1023, 1023 }) << 52;
-        return poly * (StereoSample) scaleBits;
-    }
-
-    static constexpr double maxArgument = 20.0;
-
-    double k; // 2 · (k/2): the curve's input gain, doubled for exp (2·u)
+private:
+    double segmentsPerUnitInput; // k · numSegments / maxArgument
     double outputScale; // 1 / (drive · 10^(k₀/20))
+    const double* segments; // numSegments × (c0, c1, c2, c3) of the unscaled curve in t
 };
 } // namespace zerval::dsp

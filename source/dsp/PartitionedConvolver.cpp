@@ -14,17 +14,17 @@ namespace
     std::mutex plannerMutex;
 } // namespace
 
-/** A real FFT of twice the partition size and its inverse, with their own aligned buffers. */
+/** A complex FFT of twice the partition size and its inverse, with their own aligned buffers. */
 struct PartitionedConvolver::Fft
 {
     explicit Fft (int size)
         : n (size)
-        , time (fftwf_alloc_real ((size_t) size))
-        , spectrum (fftwf_alloc_complex ((size_t) size / 2 + 1))
+        , time (fftwf_alloc_complex ((size_t) size))
+        , spectrum (fftwf_alloc_complex ((size_t) size))
     {
         const std::lock_guard<std::mutex> lock (plannerMutex);
-        forward = fftwf_plan_dft_r2c_1d (size, time, spectrum, FFTW_ESTIMATE);
-        inverse = fftwf_plan_dft_c2r_1d (size, spectrum, time, FFTW_ESTIMATE);
+        forward = fftwf_plan_dft_1d (size, time, spectrum, FFTW_FORWARD, FFTW_ESTIMATE);
+        inverse = fftwf_plan_dft_1d (size, spectrum, time, FFTW_BACKWARD, FFTW_ESTIMATE);
     }
 
     ~Fft()
@@ -40,7 +40,7 @@ struct PartitionedConvolver::Fft
     Fft& operator= (const Fft&) = delete;
 
     int n;
-    float* time;
+    fftwf_complex* time;
     fftwf_complex* spectrum;
     fftwf_plan forward {}, inverse {};
 };
@@ -53,7 +53,7 @@ void PartitionedConvolver::prepare (const std::vector<float>& response, int newP
     partitionSize = newPartitionSize;
     responseLength = (int) response.size();
     numTailPartitions = std::max (0, (responseLength - 1) / partitionSize);
-    spectrumSize = partitionSize + 1;
+    spectrumSize = 2 * partitionSize;
 
     auto tap = [&response] (int i) { return i < (int) response.size() ? response[(size_t) i] : 0.0f; };
 
@@ -79,9 +79,11 @@ void PartitionedConvolver::prepare (const std::vector<float>& response, int newP
     const float scale = 1.0f / (float) fft->n;
     for (int k = 0; k < numTailPartitions; ++k)
     {
-        std::fill (fft->time, fft->time + fft->n, 0.0f);
-        for (int m = 0; m < partitionSize; ++m)
-            fft->time[m] = tap ((k + 1) * partitionSize + m) * scale;
+        for (int m = 0; m < fft->n; ++m)
+        {
+            fft->time[m][0] = m < partitionSize ? tap ((k + 1) * partitionSize + m) * scale : 0.0f;
+            fft->time[m][1] = 0.0f;
+        }
 
         fftwf_execute (fft->forward);
 
@@ -92,12 +94,9 @@ void PartitionedConvolver::prepare (const std::vector<float>& response, int newP
         }
     }
 
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        timeBlock[ch].assign ((size_t) (2 * partitionSize), 0.0f);
-        inputRe[ch].assign (spectra, 0.0f);
-        inputIm[ch].assign (spectra, 0.0f);
-    }
+    timeBlock.assign ((size_t) (4 * partitionSize), 0.0f);
+    inputRe.assign (spectra, 0.0f);
+    inputIm.assign (spectra, 0.0f);
 
     accumulatorRe.assign ((size_t) spectrumSize, 0.0f);
     accumulatorIm.assign ((size_t) spectrumSize, 0.0f);
@@ -109,12 +108,9 @@ void PartitionedConvolver::reset() noexcept
     std::fill (history.begin(), history.end(), StereoSample {});
     std::fill (tailOutput.begin(), tailOutput.end(), StereoSample {});
 
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        std::fill (timeBlock[ch].begin(), timeBlock[ch].end(), 0.0f);
-        std::fill (inputRe[ch].begin(), inputRe[ch].end(), 0.0f);
-        std::fill (inputIm[ch].begin(), inputIm[ch].end(), 0.0f);
-    }
+    std::fill (timeBlock.begin(), timeBlock.end(), 0.0f);
+    std::fill (inputRe.begin(), inputRe.end(), 0.0f);
+    std::fill (inputIm.begin(), inputIm.end(), 0.0f);
 
     historyPosition = 0;
     newestSpectrum = 0;
@@ -125,12 +121,9 @@ void PartitionedConvolver::copyStateFrom (const PartitionedConvolver& other) noe
     std::copy (other.history.begin(), other.history.end(), history.begin());
     std::copy (other.tailOutput.begin(), other.tailOutput.end(), tailOutput.begin());
 
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        std::copy (other.timeBlock[ch].begin(), other.timeBlock[ch].end(), timeBlock[ch].begin());
-        std::copy (other.inputRe[ch].begin(), other.inputRe[ch].end(), inputRe[ch].begin());
-        std::copy (other.inputIm[ch].begin(), other.inputIm[ch].end(), inputIm[ch].begin());
-    }
+    std::copy (other.timeBlock.begin(), other.timeBlock.end(), timeBlock.begin());
+    std::copy (other.inputRe.begin(), other.inputRe.end(), inputRe.begin());
+    std::copy (other.inputIm.begin(), other.inputIm.end(), inputIm.begin());
 
     historyPosition = other.historyPosition;
     newestSpectrum = other.newestSpectrum;
@@ -143,9 +136,9 @@ void PartitionedConvolver::process (StereoSample* data, int numFrames, int gridP
     for (int i = 0; i < numFrames; ++i)
     {
         const StereoSample x = data[i];
-        const int slot = (gridPosition + i) + partitionSize; // second half of the time block
-        timeBlock[0][(size_t) slot] = (float) x[0];
-        timeBlock[1][(size_t) slot] = (float) x[1];
+        const int slot = 2 * ((gridPosition + i) + partitionSize); // second half of the time block
+        timeBlock[(size_t) slot] = (float) x[0];
+        timeBlock[(size_t) slot + 1] = (float) x[1];
 
         // Write each input twice so that the newest partitionSize inputs are contiguous.
         history[(size_t) historyPosition] = x;
@@ -175,55 +168,52 @@ void PartitionedConvolver::startPartition() noexcept
     const int n = 2 * partitionSize;
     newestSpectrum = (newestSpectrum + numTailPartitions - 1) % numTailPartitions;
 
-    for (int ch = 0; ch < 2; ++ch)
+    // The block [previous partition, last partition] → its spectrum, newest in the ring.
+    std::memcpy (fft->time, timeBlock.data(), sizeof (float) * 2 * (size_t) n);
+    std::memmove (timeBlock.data(), timeBlock.data() + n, sizeof (float) * (size_t) n);
+    fftwf_execute (fft->forward);
+
+    float* newestRe = inputRe.data() + newestSpectrum * spectrumSize;
+    float* newestIm = inputIm.data() + newestSpectrum * spectrumSize;
+    for (int b = 0; b < spectrumSize; ++b)
     {
-        // The block [previous partition, last partition] → its spectrum, newest in the ring.
-        auto& block = timeBlock[ch];
-        std::memcpy (fft->time, block.data(), sizeof (float) * (size_t) n);
-        std::memmove (block.data(), block.data() + partitionSize, sizeof (float) * (size_t) partitionSize);
-        fftwf_execute (fft->forward);
-
-        float* newestRe = inputRe[ch].data() + newestSpectrum * spectrumSize;
-        float* newestIm = inputIm[ch].data() + newestSpectrum * spectrumSize;
-        for (int b = 0; b < spectrumSize; ++b)
-        {
-            newestRe[b] = fft->spectrum[b][0];
-            newestIm[b] = fft->spectrum[b][1];
-        }
-
-        // Σ over tail partitions k of X(newest + k) · H(k).
-        std::fill (accumulatorRe.begin(), accumulatorRe.end(), 0.0f);
-        std::fill (accumulatorIm.begin(), accumulatorIm.end(), 0.0f);
-        float* __restrict accRe = accumulatorRe.data();
-        float* __restrict accIm = accumulatorIm.data();
-
-        for (int k = 0; k < numTailPartitions; ++k)
-        {
-            const int slot = (newestSpectrum + k) % numTailPartitions;
-            const float* __restrict xr = inputRe[ch].data() + slot * spectrumSize;
-            const float* __restrict xi = inputIm[ch].data() + slot * spectrumSize;
-            const float* __restrict hr = responseRe.data() + k * spectrumSize;
-            const float* __restrict hi = responseIm.data() + k * spectrumSize;
-
-            for (int b = 0; b < spectrumSize; ++b)
-            {
-                accRe[b] += xr[b] * hr[b] - xi[b] * hi[b];
-                accIm[b] += xr[b] * hi[b] + xi[b] * hr[b];
-            }
-        }
-
-        for (int b = 0; b < spectrumSize; ++b)
-        {
-            fft->spectrum[b][0] = accRe[b];
-            fft->spectrum[b][1] = accIm[b];
-        }
-
-        fftwf_execute (fft->inverse);
-
-        // Overlap-save: the second half is the valid part.
-        for (int i = 0; i < partitionSize; ++i)
-            tailOutput[(size_t) i][ch] = (double) fft->time[partitionSize + i];
+        newestRe[b] = fft->spectrum[b][0];
+        newestIm[b] = fft->spectrum[b][1];
     }
+
+    // Σ over tail partitions k of X(newest + k) · H(k).
+    std::fill (accumulatorRe.begin(), accumulatorRe.end(), 0.0f);
+    std::fill (accumulatorIm.begin(), accumulatorIm.end(), 0.0f);
+    float* __restrict accRe = accumulatorRe.data();
+    float* __restrict accIm = accumulatorIm.data();
+
+    for (int k = 0; k < numTailPartitions; ++k)
+    {
+        const int slot = (newestSpectrum + k) % numTailPartitions;
+        const float* __restrict xr = inputRe.data() + slot * spectrumSize;
+        const float* __restrict xi = inputIm.data() + slot * spectrumSize;
+        const float* __restrict hr = responseRe.data() + k * spectrumSize;
+        const float* __restrict hi = responseIm.data() + k * spectrumSize;
+
+        for (int b = 0; b < spectrumSize; ++b)
+        {
+            accRe[b] += xr[b] * hr[b] - xi[b] * hi[b];
+            accIm[b] += xr[b] * hi[b] + xi[b] * hr[b];
+        }
+    }
+
+    for (int b = 0; b < spectrumSize; ++b)
+    {
+        fft->spectrum[b][0] = accRe[b];
+        fft->spectrum[b][1] = accIm[b];
+    }
+
+    fftwf_execute (fft->inverse);
+
+    // Overlap-save: the second half is the valid part; left is real, right imaginary.
+    for (int i = 0; i < partitionSize; ++i)
+        tailOutput[(size_t) i] =
+            StereoSample { fft->time[partitionSize + i][0], fft->time[partitionSize + i][1] };
 }
 
 bool PartitionedConvolver::isFinite() const noexcept

@@ -55,10 +55,12 @@ private:
     std::vector<StereoSample> history; // doubled ring: a window of partitionSize inputs is contiguous
     std::vector<StereoSample> tailOutput; // tail contribution for the current partition
 
-    // Per channel: the last two partitions of input, the spectra of past input blocks (split
-    // real and imaginary parts, newest first in ring order) and the tail responses' spectra.
-    std::vector<float> timeBlock[2];
-    std::vector<float> inputRe[2], inputIm[2];
+    // Left and right travel together as the real and imaginary parts of one complex signal: the
+    // response is real, so one complex transform convolves both. Kept here: the last two
+    // partitions of input, the spectra of past input blocks (split real and imaginary parts, in
+    // ring order from newestSpectrum) and the tail partitions' spectra.
+    std::vector<float> timeBlock; // interleaved left, right
+    std::vector<float> inputRe, inputIm;
     std::vector<float> responseRe, responseIm;
     std::vector<float> accumulatorRe, accumulatorIm;
     std::unique_ptr<Fft> fft;

@@ -45,5 +45,32 @@ struct StereoBiquad
         y1 = sy1;
         y2 = sy2;
     }
+
+    /** Filters in place and keeps only a shaped share of the change: x + shape (F(x) − x). The
+        shaping sits off the filter's recursion, so consecutive samples overlap in the pipeline. */
+    template <typename Shape>
+    void processShaped (StereoSample* data, int numFrames, const BiquadCoefficients& c,
+        const Shape& shape) noexcept
+    {
+        const StereoSample b0 = splat (c.b0), b1 = splat (c.b1), b2 = splat (c.b2), a1 = splat (c.a1),
+                           a2 = splat (c.a2);
+        StereoSample sx1 = x1, sx2 = x2, sy1 = y1, sy2 = y2;
+
+        for (int i = 0; i < numFrames; ++i)
+        {
+            const StereoSample x = data[i];
+            const StereoSample y = ((b0 * x + b1 * sx1 + b2 * sx2) - a2 * sy2) - a1 * sy1;
+            sx2 = sx1;
+            sx1 = x;
+            sy2 = sy1;
+            sy1 = y;
+            data[i] = x + shape (y - x);
+        }
+
+        x1 = sx1;
+        x2 = sx2;
+        y1 = sy1;
+        y2 = sy2;
+    }
 };
 } // namespace zerval::dsp
