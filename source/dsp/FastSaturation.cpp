@@ -1,0 +1,62 @@
+#include "dsp/FastSaturation.h"
+
+#include <array>
+#include <cmath>
+
+namespace zerval::dsp
+{
+namespace
+{
+    constexpr double plusTwoDb = 1.2589254117941673; // 10^(2/20)
+    constexpr double outputNormaliser = 1.1559692208338124; // 10^(plusTwoDb/20)
+
+    /** tanh (r (tanh (t/2))) with r (a) = a / (1 + a²/16), and its derivative in t. */
+    double curve (double t) noexcept
+    {
+        const double a = std::tanh (t / 2.0);
+        return std::tanh (a / (1.0 + a * a / 16.0));
+    }
+
+    double slope (double t) noexcept
+    {
+        const double a = std::tanh (t / 2.0);
+        const double v = std::tanh (a / (1.0 + a * a / 16.0));
+        const double fold = (1.0 - a * a / 16.0) / ((1.0 + a * a / 16.0) * (1.0 + a * a / 16.0));
+        return (1.0 - v * v) * fold * (1.0 - a * a) / 2.0;
+    }
+
+    /** Cubic Hermite segments in the local coordinate 0 … 1 of each segment. Built while the
+        program (or plug-in) loads, before any engine exists. */
+    struct Segments
+    {
+        Segments()
+        {
+            const double h = SaturationCurve::maxArgument / SaturationCurve::numSegments;
+
+            for (int j = 0; j < SaturationCurve::numSegments; ++j)
+            {
+                const double y0 = curve (j * h), y1 = curve ((j + 1) * h);
+                const double m0 = slope (j * h) * h, m1 = slope ((j + 1) * h) * h;
+                auto* c = values.data() + 4 * j;
+                c[0] = y0;
+                c[1] = m0;
+                c[2] = 3.0 * (y1 - y0) - 2.0 * m0 - m1;
+                c[3] = 2.0 * (y0 - y1) + m0 + m1;
+            }
+        }
+
+        std::array<double, 4 * SaturationCurve::numSegments> values {};
+    };
+
+    const Segments sharedSegments;
+} // namespace
+
+SaturationCurve::SaturationCurve (float drive) noexcept
+    // The curve's gain is the single-precision product +2 dB × drive, as in shapeSample().
+    : segmentsPerUnitInput (static_cast<double> (static_cast<float> (plusTwoDb * static_cast<double> (drive)))
+                            * numSegments / maxArgument)
+    , outputScale (1.0 / (static_cast<double> (drive) * outputNormaliser))
+    , segments (sharedSegments.values.data())
+{
+}
+} // namespace zerval::dsp
