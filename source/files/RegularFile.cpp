@@ -10,6 +10,11 @@ namespace zerval::files
 {
 namespace
 {
+    juce::String sizeText (juce::int64 bytes)
+    {
+        return bytes % (1 << 20) == 0 ? juce::String (bytes >> 20) + " MiB" : juce::String (bytes) + " bytes";
+    }
+
     juce::String describe (const struct stat& info, juce::int64 maxBytes)
     {
         if (S_ISDIR (info.st_mode))
@@ -25,7 +30,7 @@ namespace
             return "it is not a regular file";
 
         if (maxBytes >= 0 && (juce::int64) info.st_size > maxBytes)
-            return "it is larger than " + juce::File::descriptionOfSizeInBytes (maxBytes);
+            return "it is larger than " + sizeText (maxBytes);
 
         return {};
     }
@@ -96,7 +101,7 @@ juce::Result readRegularFile (const juce::File& file, juce::int64 maxBytes, juce
         }
 
         if (reason.isEmpty() && maxBytes >= 0 && (juce::int64) filled > maxBytes)
-            reason = "it is larger than " + juce::File::descriptionOfSizeInBytes (maxBytes);
+            reason = "it is larger than " + sizeText (maxBytes);
 
         if (reason.isEmpty())
         {

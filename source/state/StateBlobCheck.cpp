@@ -299,6 +299,23 @@ namespace
         juce::String error;
     };
 
+    /** Text carries no meaning in a state and cannot become part of a tree; binary attributes
+        ("base64:" names) would reach the tree without being checked. */
+    juce::String tidy (juce::XmlElement& element)
+    {
+        element.deleteAllTextElements();
+
+        for (int i = 0; i < element.getNumAttributes(); ++i)
+            if (element.getAttributeName (i).startsWith ("base64:"))
+                return "it holds binary attributes";
+
+        for (auto* child : element.getChildIterator())
+            if (auto reason = tidy (*child); reason.isNotEmpty())
+                return reason;
+
+        return {};
+    }
+
     juce::String checkValues (juce::XmlElement& root)
     {
         for (auto* child : root.getChildWithTagNameIterator ("PARAM"))
@@ -376,6 +393,9 @@ CheckedState checkStateBlob (const void* data, size_t size, const juce::String& 
 
     if (! xml->hasTagName (rootTag))
         return refuse ("it holds no Zerval state");
+
+    if (auto reason = tidy (*xml); reason.isNotEmpty())
+        return refuse (reason);
 
     if (auto reason = checkValues (*xml); reason.isNotEmpty())
         return refuse (reason);

@@ -230,12 +230,12 @@ namespace
             if (! hasInfo)
                 return "not a valid FLAC file (no stream information)";
 
+            if (firstError.isNotEmpty())
+                return "corrupt FLAC data (" + firstError + ")";
+
             if (declaredFrames > 0 && decodedFrames < declaredFrames)
                 return "truncated FLAC: the header declares " + juce::String ((juce::int64) declaredFrames)
                        + " frames, the file holds " + juce::String ((juce::int64) decodedFrames);
-
-            if (firstError.isNotEmpty())
-                return "corrupt FLAC data (" + firstError + ")";
 
             if (! checksumMatches)
                 return "corrupt FLAC data (the audio does not match its MD5 checksum)";
