@@ -83,7 +83,8 @@ juce::Result readRegularFile (const juce::File& file, juce::int64 maxBytes, juce
                 buffer.setSize (juce::jmin (limit, buffer.getSize() * 2 + 4096));
             }
 
-            const auto n = ::read (fd, static_cast<char*> (buffer.getData()) + filled, buffer.getSize() - filled);
+            const auto n =
+                ::read (fd, static_cast<char*> (buffer.getData()) + filled, buffer.getSize() - filled);
 
             if (n < 0 && errno == EINTR)
                 continue;

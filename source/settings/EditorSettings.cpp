@@ -35,10 +35,9 @@ juce::Point<int> largestEditorSize (juce::Point<int> baseSize)
 {
     juce::Point<int> largest;
 
-    if (auto* desktop = juce::Desktop::getInstanceWithoutCreating())
-        for (auto& display : desktop->getDisplays().displays)
-            largest = { juce::jmax (largest.x, display.userArea.getWidth()),
-                juce::jmax (largest.y, display.userArea.getHeight()) };
+    for (auto& display : juce::Desktop::getInstance().getDisplays().displays)
+        largest = juce::Point<int> (juce::jmax (largest.x, display.userArea.getWidth()),
+            juce::jmax (largest.y, display.userArea.getHeight()));
 
     if (largest.x <= 0 || largest.y <= 0)
         largest = baseSize * 4;
@@ -57,7 +56,8 @@ juce::Point<int> readEditorSize (const juce::PropertiesFile& file, juce::Point<i
 
     const juce::int64 width = side (widthKey, baseSize.x);
     const juce::int64 height = side (heightKey, baseSize.y);
-    const auto largest = juce::Point<int> (juce::jmax (largestSize.x, baseSize.x), juce::jmax (largestSize.y, baseSize.y));
+    const auto largest =
+        juce::Point<int> (juce::jmax (largestSize.x, baseSize.x), juce::jmax (largestSize.y, baseSize.y));
     const auto clampedWidth = (int) juce::jlimit ((juce::int64) baseSize.x, (juce::int64) largest.x, width);
     const auto clampedHeight = (int) juce::jlimit ((juce::int64) baseSize.y, (juce::int64) largest.y, height);
 

@@ -49,10 +49,15 @@ namespace
     private:
         static bool isSpace (char c) noexcept { return c == ' ' || (c >= 9 && c <= 13); }
 
+        // Names are ASCII here, and start as XML names must (the parser would assert otherwise).
+        static bool isNameStartChar (char c) noexcept
+        {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+        }
+
         static bool isNameChar (char c) noexcept
         {
-            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
-                   || c == '-' || c == ':' || c == '.';
+            return isNameStartChar (c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
         }
 
         bool startsWith (size_t at, const char* literal) const noexcept
@@ -82,7 +87,7 @@ namespace
 
         bool startTagStartsAt (size_t at) const noexcept
         {
-            return at + 1 < length && text[at] == '<' && isNameChar (text[at + 1]);
+            return at + 1 < length && text[at] == '<' && isNameStartChar (text[at + 1]);
         }
 
         /** Moves past the next occurrence of terminator; false when there is none. */
@@ -162,8 +167,9 @@ namespace
 
             for (; pos < length && text[pos] != ';'; ++pos, ++digits)
             {
-                const int digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) text[pos])
-                                      : (text[pos] >= '0' && text[pos] <= '9' ? text[pos] - '0' : -1);
+                const int digit =
+                    hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) text[pos])
+                        : (text[pos] >= '0' && text[pos] <= '9' ? text[pos] - '0' : -1);
 
                 if (digit < 0 || digits >= 7)
                     return fail ("its XML holds an invalid character reference");
@@ -171,7 +177,8 @@ namespace
                 code = code * (hex ? 16 : 10) + digit;
             }
 
-            if (pos >= length || digits == 0 || code < 1 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            if (pos >= length || digits == 0 || code < 1 || code > 0x10ffff
+                || (code >= 0xd800 && code <= 0xdfff))
                 return fail ("its XML holds an invalid character reference");
 
             ++pos; // ';'
@@ -228,7 +235,7 @@ namespace
                     return true;
                 }
 
-                if (pos >= length || ! isNameChar (text[pos]))
+                if (pos >= length || ! isNameStartChar (text[pos]))
                     return false;
 
                 while (pos < length && isNameChar (text[pos]))
@@ -347,10 +354,7 @@ namespace
     }
 } // namespace
 
-juce::String checkXmlText (const char* text, size_t length)
-{
-    return XmlTextScanner (text, length).scan();
-}
+juce::String checkXmlText (const char* text, size_t length) { return XmlTextScanner (text, length).scan(); }
 
 CheckedState checkStateBlob (const void* data, size_t size, const juce::String& rootTag)
 {

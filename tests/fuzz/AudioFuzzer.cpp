@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     zerval::fuzz::initialiseOnce();
 
     juce::String error;
-    auto input = zerval::render::AudioInput::open (std::make_unique<juce::MemoryInputStream> (data, size, true), error);
+    auto input = zerval::render::AudioInput::open (
+        std::make_unique<juce::MemoryInputStream> (data, size, true), error);
 
     if (input == nullptr)
     {

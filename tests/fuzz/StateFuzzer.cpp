@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto restored = p.restoreState (data, size);
 
     // The check and the restore agree, and a refusal always says why.
-    if ((checked.xml != nullptr) != restored.wasOk() || (restored.failed() && restored.getErrorMessage().isEmpty()))
+    if ((checked.xml != nullptr) != restored.wasOk()
+        || (restored.failed() && restored.getErrorMessage().isEmpty()))
         __builtin_trap();
 
     // Whatever state got in, the audio stays finite and within reach of the master gain.

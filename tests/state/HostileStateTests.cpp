@@ -83,28 +83,34 @@ TEST (HostileState, BlobsThatCouldHurtTheParserAreRefusedBeforeParsing)
         const char* reason;
     };
     const Case cases[] = {
-        { "self-referring entity", blobOf ("<!DOCTYPE PARAMS [<!ENTITY a \"&a;\">]><PARAMS presetName=\"&a;\"/>"),
-            "declaration" },
-        { "entity expansion", blobOf ("<!DOCTYPE P [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
-                                      "<PARAMS presetName=\"&b;&b;&b;\"/>"),
+        { "self-referring entity",
+            blobOf ("<!DOCTYPE PARAMS [<!ENTITY a \"&a;\">]><PARAMS presetName=\"&a;\"/>"), "declaration" },
+        { "entity expansion",
+            blobOf ("<!DOCTYPE P [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+                    "<PARAMS presetName=\"&b;&b;&b;\"/>"),
             "declaration" },
         { "external file", blobOf ("<!DOCTYPE PARAMS SYSTEM \"/etc/passwd\"><PARAMS presetName=\"&x;\"/>"),
             "declaration" },
         { "declaration after a comment", blobOf ("<!-- hello --><!ENTITY x \"y\"><PARAMS/>"), "declaration" },
         { "20000 nested elements", blobOf (nested (20000)), "too deeply" },
         { "17 nested elements", blobOf (nested (17)), "too deeply" },
-        { "nesting hidden behind a quoted />", blobOf ("<PARAMS a=\"/>\"><PARAMS a='/>'>" + nested (16) + "</PARAMS></PARAMS>"),
-            "too deeply" },
+        { "nesting hidden behind a quoted />",
+            blobOf ("<PARAMS a=\"/>\"><PARAMS a='/>'>" + nested (16) + "</PARAMS></PARAMS>"), "too deeply" },
         { "unknown entity", blobOf ("<PARAMS presetName=\"&nbsp;\"/>"), "unknown entity" },
-        { "character reference beyond Unicode", blobOf ("<PARAMS presetName=\"&#x110000;\"/>"), "character reference" },
-        { "surrogate character reference", blobOf ("<PARAMS presetName=\"&#55296;\"/>"), "character reference" },
+        { "character reference beyond Unicode", blobOf ("<PARAMS presetName=\"&#x110000;\"/>"),
+            "character reference" },
+        { "surrogate character reference", blobOf ("<PARAMS presetName=\"&#55296;\"/>"),
+            "character reference" },
         { "NUL character reference", blobOf ("<PARAMS presetName=\"&#0;\"/>"), "character reference" },
         { "text that is not UTF-8", blobOfBytes (invalidUtf8), "UTF-8" },
         { "more than 1 MiB", oversized, "1 MiB" },
         { "no element", blobOf ("   "), "no XML element" },
+        { "tag name starting with a digit", blobOf ("<PARAMS><1PARAM/></PARAMS>"), "well-formed" },
+        { "attribute name starting with a dot", blobOf ("<PARAMS .a=\"1\"/>"), "well-formed" },
         { "attribute without quotes", blobOf ("<PARAMS presetName=Warm/>"), "well-formed" },
         { "unclosed root", blobOf ("<PARAMS><PARAM id=\"band8id\" value=\"3\"/>"), "well-formed" },
-        { "binary attribute", blobOf ("<PARAMS><PARAM id=\"band1id\" base64:value=\"AAAA\"/></PARAMS>"), "binary" },
+        { "binary attribute", blobOf ("<PARAMS><PARAM id=\"band1id\" base64:value=\"AAAA\"/></PARAMS>"),
+            "binary" },
         { "another root", blobOf ("<OTHER><PARAM id=\"band8id\" value=\"3\"/></OTHER>"), "no Zerval state" },
     };
 
@@ -113,7 +119,8 @@ TEST (HostileState, BlobsThatCouldHurtTheParserAreRefusedBeforeParsing)
         Marked marked;
         const auto result = marked.processor.restoreState (c.blob.getData(), c.blob.getSize());
         EXPECT_TRUE (result.failed()) << c.what;
-        EXPECT_TRUE (result.getErrorMessage().contains (c.reason)) << c.what << ": " << result.getErrorMessage();
+        EXPECT_TRUE (result.getErrorMessage().contains (c.reason))
+            << c.what << ": " << result.getErrorMessage();
         EXPECT_EQ (stateOf (marked.processor), marked.before) << c.what;
 
         // The host's path, which has no way to report: the same refusal.
@@ -130,8 +137,8 @@ TEST (HostileState, WellFormedVariationsOfAStateStillLoad)
         "<PARAMS presetName=\"W&#97;rm\"><![CDATA[<<>>]]><PARAM id=\"band8id\" value=\"-4e0\"></PARAM></PARAMS>",
         "<PARAMS presetName=\"Warm\"><PARAM id=\"band8id\" value=\"-4\"/><PARAM id=\"band99id\" value=\"abc\"/>"
         "<OTHER value=\"nan\"/></PARAMS>trailing text the reader ignores",
-        nested (15).replace ("<PARAMS></PARAMS>", "<PARAM id=\"band8id\" value=\"-4\"/>")
-            .replaceFirstOccurrenceOf ("<PARAMS>", "<PARAMS presetName=\"Warm\">"),
+        "<PARAMS presetName=\"Warm\"><PARAM id=\"band8id\" value=\"-4\"/>" + nested (15)
+            + "</PARAMS>", // 16 deep
     };
 
     for (const auto& text : cases)
@@ -140,10 +147,6 @@ TEST (HostileState, WellFormedVariationsOfAStateStillLoad)
         const auto blob = blobOf (text);
         const auto result = processor.restoreState (blob.getData(), blob.getSize());
         EXPECT_TRUE (result.wasOk()) << text << ": " << result.getErrorMessage();
-
-        if (text.startsWith ("<PARAMS><PARAMS"))
-            continue; // the nested parameter is not one of the root's
-
         EXPECT_EQ (getParam (processor, "band8id"), -4.0f) << text;
         EXPECT_EQ (processor.parameters.state.getProperty ("presetName").toString(), "Warm") << text;
     }

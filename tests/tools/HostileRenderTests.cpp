@@ -145,8 +145,9 @@ protected:
 
 TEST_F (HostileRender, CraftedAudioHeadersAreRefusedWithTheReason)
 {
-    // 16-bit stereo: 4 bytes a frame after a 44-byte header.
-    const auto truncatedWav = cut (in, "truncated.wav", 44 + 2199 * 4);
+    // 16-bit stereo: 4 bytes a frame, after the header.
+    const auto header = in.getSize() - 4410 * 4;
+    const auto truncatedWav = cut (in, "truncated.wav", header + 2199 * 4);
 
     const auto flac = file ("full.flac");
     write<juce::FlacAudioFormat> (flac, zerval::test::noise (44100, 2, 0.5f, 9), 16);
@@ -176,8 +177,10 @@ TEST_F (HostileRender, CraftedAudioHeadersAreRefusedWithTheReason)
         { withBytes ("pcm12.wav", wavFile (1, 2, 12, 4000, 4000)), "12-bit PCM WAV is not supported" },
         { withBytes ("pcm20.wav", wavFile (1, 2, 20, 6000, 6000)), "20-bit PCM WAV is not supported" },
         { withBytes ("double.wav", wavFile (3, 2, 64, 16000, 16000)), "64-bit float WAV is not supported" },
-        { withBytes ("adpcm.wav", wavFile (2, 2, 4, 4000, 4000)), "WAV audio format 0x0002 is not supported" },
-        { withBytes ("double.aifc", aifcFile ("fl64", 64, 1000)), "AIFC compression 'fl64' is not supported" },
+        { withBytes ("adpcm.wav", wavFile (2, 2, 4, 4000, 4000)),
+            "WAV audio format 0x0002 is not supported" },
+        { withBytes ("double.aifc", aifcFile ("fl64", 64, 1000)),
+            "AIFC compression 'fl64' is not supported" },
         { withBytes ("text.wav", juce::MemoryBlock ("just some text", 14)), "not a WAV, AIFF or FLAC file" },
         { withBytes ("header-only.wav", juce::MemoryBlock (wavFile (1, 2, 16, 400, 0).getData(), 20)),
             "cannot read input" },
@@ -240,7 +243,8 @@ TEST_F (HostileRender, SpecialFilesAreRefusedWithoutWaiting)
     // Replacing a device or a FIFO would swap the special file for an ordinary one.
     const auto devNull = runRender ({ inPath, "/dev/null" }, 20000);
     EXPECT_EQ (devNull.exitCode, 2);
-    EXPECT_TRUE (devNull.output.contains ("cannot replace output /dev/null: it is a device")) << devNull.output;
+    EXPECT_TRUE (devNull.output.contains ("cannot replace output /dev/null: it is a device"))
+        << devNull.output;
     struct stat info;
     ASSERT_EQ (stat ("/dev/null", &info), 0);
     EXPECT_TRUE (S_ISCHR (info.st_mode));
@@ -258,7 +262,8 @@ TEST_F (HostileRender, OutputReachingTheInputOrPresetByAnyPathIsRefused)
     ASSERT_TRUE (sub.createSymbolicLink (file ("alias"), true));
     ASSERT_TRUE (input.createSymbolicLink (file ("link1.wav"), true));
     ASSERT_TRUE (file ("link1.wav").createSymbolicLink (file ("link2.wav"), true));
-    ASSERT_EQ (link (input.getFullPathName().toRawUTF8(), file ("hard.wav").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (link (input.getFullPathName().toRawUTF8(), file ("hard.wav").getFullPathName().toRawUTF8()),
+        0);
 
     ZervalAudioProcessor donor;
     juce::MemoryBlock blob;
@@ -299,8 +304,8 @@ TEST_F (HostileRender, PresetsWithInvalidValuesAreRefusedNamingTheValue)
         const char* id;
         const char* value;
     };
-    const Case cases[] = { { "band10id", "nan" }, { "band11id", "nan" }, { "band1id", "" }, { "band1id", "abc" },
-        { "band1id", "30000" }, { "dtype", "1.5" } };
+    const Case cases[] = { { "band10id", "nan" }, { "band11id", "nan" }, { "band1id", "" },
+        { "band1id", "abc" }, { "band1id", "30000" }, { "dtype", "1.5" } };
 
     for (const auto& c : cases)
     {
@@ -311,21 +316,26 @@ TEST_F (HostileRender, PresetsWithInvalidValuesAreRefusedNamingTheValue)
         ZervalAudioProcessor::writeStateBlob (*xml, blob);
         const auto preset = withBytes ("bad.qxp", blob);
 
-        expectRefused ({ "--preset", preset.getFullPathName(), in.getFullPathName(), file ("out.wav").getFullPathName() },
-            "not a valid preset file: " + preset.getFullPathName() + " (" + c.id + " value \"" + c.value + "\"",
+        expectRefused ({ "--preset", preset.getFullPathName(), in.getFullPathName(),
+                           file ("out.wav").getFullPathName() },
+            "not a valid preset file: " + preset.getFullPathName() + " (" + c.id + " value \"" + c.value
+                + "\"",
             file ("out.wav"));
     }
 
-    const auto entity = withBytes ("entity.qxp", [] {
-        juce::MemoryOutputStream out;
-        const juce::String text ("<!DOCTYPE PARAMS [<!ENTITY a \"&a;\">]><PARAMS presetName=\"&a;\"/>");
-        out.writeInt (0x21324356);
-        out.writeInt ((int) text.length());
-        out << text;
-        out.writeByte (0);
-        return out.getMemoryBlock();
-    }());
-    expectRefused ({ "--preset", entity.getFullPathName(), in.getFullPathName(), file ("out.wav").getFullPathName() },
+    const auto entity = withBytes ("entity.qxp",
+        []
+        {
+            juce::MemoryOutputStream out;
+            const juce::String text ("<!DOCTYPE PARAMS [<!ENTITY a \"&a;\">]><PARAMS presetName=\"&a;\"/>");
+            out.writeInt (0x21324356);
+            out.writeInt ((int) text.length());
+            out << text;
+            out.writeByte (0);
+            return out.getMemoryBlock();
+        }());
+    expectRefused (
+        { "--preset", entity.getFullPathName(), in.getFullPathName(), file ("out.wav").getFullPathName() },
         "declaration", file ("out.wav"));
 }
 

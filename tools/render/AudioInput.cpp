@@ -60,7 +60,7 @@ namespace
     {
         char head[12] = {};
         in.setPosition (0);
-        const int got = in.read (head, sizeof (head));
+        const int got = in.read (head, (int) sizeof (head));
         in.setPosition (0);
 
         if (got < 4)
@@ -214,8 +214,8 @@ namespace
             FLAC__stream_decoder_set_md5_checking (decoder, true);
             in.setPosition (0);
 
-            if (FLAC__stream_decoder_init_stream (decoder, readCallback, nullptr, nullptr, nullptr, eofCallback,
-                    writeCallback, metadataCallback, errorCallback, this)
+            if (FLAC__stream_decoder_init_stream (decoder, readCallback, nullptr, nullptr, nullptr,
+                    eofCallback, writeCallback, metadataCallback, errorCallback, this)
                 != FLAC__STREAM_DECODER_INIT_STATUS_OK)
             {
                 FLAC__stream_decoder_delete (decoder);
@@ -230,12 +230,16 @@ namespace
             if (! hasInfo)
                 return "not a valid FLAC file (no stream information)";
 
-            if (firstError.isNotEmpty())
+            // Data that stops mid-frame reads as lost sync once the file is used up.
+            if (firstError.isNotEmpty() && ! errorAtEnd)
                 return "corrupt FLAC data (" + firstError + ")";
 
             if (declaredFrames > 0 && decodedFrames < declaredFrames)
                 return "truncated FLAC: the header declares " + juce::String ((juce::int64) declaredFrames)
                        + " frames, the file holds " + juce::String ((juce::int64) decodedFrames);
+
+            if (firstError.isNotEmpty())
+                return "corrupt FLAC data (" + firstError + ")";
 
             if (! checksumMatches)
                 return "corrupt FLAC data (the audio does not match its MD5 checksum)";
@@ -262,14 +266,15 @@ namespace
             return static_cast<FlacCheck*> (self)->in.isExhausted();
         }
 
-        static FLAC__StreamDecoderWriteStatus writeCallback (const FLAC__StreamDecoder*, const FLAC__Frame* frame,
-            const FLAC__int32* const[], void* self)
+        static FLAC__StreamDecoderWriteStatus writeCallback (const FLAC__StreamDecoder*,
+            const FLAC__Frame* frame, const FLAC__int32* const[], void* self)
         {
             static_cast<FlacCheck*> (self)->decodedFrames += frame->header.blocksize;
             return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
         }
 
-        static void metadataCallback (const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata, void* self)
+        static void metadataCallback (const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata,
+            void* self)
         {
             if (metadata->type != FLAC__METADATA_TYPE_STREAMINFO)
                 return;
@@ -293,20 +298,25 @@ namespace
             return "decoder error " + juce::String ((int) status);
         }
 
-        static void errorCallback (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status, void* self)
+        static void errorCallback (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status,
+            void* self)
         {
             auto& check = *static_cast<FlacCheck*> (self);
 
             // Anything after the last declared frame (a trailing tag, say) is not audio.
             if (check.firstError.isEmpty()
                 && (check.declaredFrames == 0 || check.decodedFrames < check.declaredFrames))
+            {
                 check.firstError = describe (status);
+                check.errorAtEnd = check.in.isExhausted();
+            }
         }
 
         juce::InputStream& in;
         bool hasInfo = false;
         FLAC__uint64 declaredFrames = 0, decodedFrames = 0;
         juce::String firstError;
+        bool errorAtEnd = false;
     };
 
     std::unique_ptr<juce::AudioFormat> formatFor (Container container)
@@ -391,9 +401,9 @@ std::unique_ptr<AudioInput> AudioInput::open (std::unique_ptr<juce::InputStream>
             const auto& r = *input->reader;
             const auto bytesPerFrame = (juce::int64) (r.numChannels * r.bitsPerSample / 8);
             const auto dataStart = guardPointer->shortReadStart - (length - 1) * bytesPerFrame;
-            const auto present = bytesPerFrame > 0
-                                     ? juce::jmax ((juce::int64) 0, (guardPointer->getTotalLength() - dataStart) / bytesPerFrame)
-                                     : (juce::int64) 0;
+            const auto present = bytesPerFrame > 0 ? juce::jmax ((juce::int64) 0,
+                                     (guardPointer->getTotalLength() - dataStart) / bytesPerFrame)
+                                                   : (juce::int64) 0;
             error = "truncated " + juce::String (nameOf (container)) + ": the header declares "
                     + juce::String (length) + " frames, the file holds " + juce::String (present);
             return {};
@@ -403,7 +413,8 @@ std::unique_ptr<AudioInput> AudioInput::open (std::unique_ptr<juce::InputStream>
     return input;
 }
 
-bool AudioInput::read (juce::AudioBuffer<float>& buffer, int numSamples, juce::int64 position, juce::String& error)
+bool AudioInput::read (juce::AudioBuffer<float>& buffer, int numSamples, juce::int64 position,
+    juce::String& error)
 {
     guard->clearShortRead();
 

@@ -69,11 +69,12 @@ namespace
 
         if (const auto read = files::readRegularFile (presetFile, (juce::int64) state::maxStateBytes, blob);
             read.failed())
-            return "cannot read preset file: " + presetFile.getFullPathName() + " (" + read.getErrorMessage() + ")";
+            return "cannot read preset file: " + presetFile.getFullPathName() + " (" + read.getErrorMessage()
+                   + ")";
 
         if (const auto restored = processor.restoreState (blob.getData(), blob.getSize()); restored.failed())
-            return "not a valid preset file: " + presetFile.getFullPathName() + " (" + restored.getErrorMessage()
-                   + ")";
+            return "not a valid preset file: " + presetFile.getFullPathName() + " ("
+                   + restored.getErrorMessage() + ")";
 
         return {};
     }

@@ -65,9 +65,10 @@ TemporaryOutput::TemporaryOutput (const juce::File& targetFile)
     for (int attempt = 0; attempt < 100 && lastError == EEXIST; ++attempt)
     {
         const auto candidate = folder.getChildFile (
-            ".zerval-" + juce::String::toHexString ((juce::int64) juce::Random::getSystemRandom().nextInt64())
-                             .paddedLeft ('0', 16)
-                             .substring (0, 8));
+            ".zerval-"
+            + juce::String::toHexString ((juce::int64) juce::Random::getSystemRandom().nextInt64())
+                  .paddedLeft ('0', 16)
+                  .substring (0, 8));
 
         // Blocking the signals while the file is created and armed leaves no moment in which
         // it exists unknown to the handler.
@@ -78,7 +79,8 @@ TemporaryOutput::TemporaryOutput (const juce::File& targetFile)
             sigaddset (&blocked, s);
 
         ::sigprocmask (SIG_BLOCK, &blocked, &previous);
-        const int fd = ::open (candidate.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd =
+            ::open (candidate.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         lastError = fd < 0 ? errno : 0;
 
         if (fd >= 0)
