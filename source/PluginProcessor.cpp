@@ -362,7 +362,8 @@ void ZervalAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
 juce::Result ZervalAudioProcessor::restoreState (const void* data, size_t sizeInBytes)
 {
-    const auto checked = zerval::state::checkStateBlob (data, sizeInBytes, parameters.state.getType().toString());
+    const auto checked =
+        zerval::state::checkStateBlob (data, sizeInBytes, parameters.state.getType().toString());
 
     if (checked.xml == nullptr)
         return juce::Result::fail (checked.error);
