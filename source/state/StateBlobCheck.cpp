@@ -325,7 +325,8 @@ namespace
 
     juce::String checkValues (juce::XmlElement& root)
     {
-        for (auto* child : root.getChildWithTagNameIterator ("PARAM"))
+        // The parameter tree finds a parameter's child by its "id" alone, whatever the tag.
+        for (auto* child : root.getChildIterator())
         {
             const auto* info = findParameter (child->getStringAttribute ("id"));
 
@@ -395,7 +396,7 @@ CheckedState checkStateBlob (const void* data, size_t size, const juce::String& 
     if (xml == nullptr)
         return refuse ("its XML is not well-formed");
 
-    if (! xml->hasTagName (rootTag))
+    if (xml->getTagName() != rootTag)
         return refuse ("it holds no Zerval state");
 
     if (auto reason = tidy (*xml); reason.isNotEmpty())
