@@ -11,11 +11,13 @@ PACKAGES := build-essential cmake ninja-build pkg-config ccache git \
             libgtest-dev libbenchmark-dev fonts-dejavu-core \
             python3 python3-pil python3-numpy \
             xvfb xauth x11-utils xdotool clang-format
+# make fuzz: clang's libFuzzer and its sanitizer runtime
+PACKAGES += clang libclang-rt-14-dev
 
 ARTEFACTS  := $(BUILD_DIR)/Zerval_artefacts/$(BUILD_TYPE)
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test test-sanitizers bench install-plugins format clean
+.PHONY: all deps configure build run test test-sanitizers test-threads fuzz bench install-plugins format clean
 
 all: build
 
@@ -51,6 +53,35 @@ test-sanitizers: deps
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(CURDIR)/tools/ubsan.supp \
 	    tools/with-display.sh ctest --test-dir $(BUILD_DIR)-sanitizers --output-on-failure -j $(JOBS)
 
+# ThreadSanitizer over the program whose tests change parameters and states on one thread while
+# another runs the audio; only that program is built, in build-tsan/.
+test-threads: deps
+	cmake -S . -B $(BUILD_DIR)-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZERVAL_THREAD_SANITIZER=ON -DZERVAL_BUILD_BENCH=OFF
+	cmake --build $(BUILD_DIR)-tsan -j $(JOBS) --target zerval_thread_tests
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 $(BUILD_DIR)-tsan/tests/zerval_thread_tests \
+	    > $(BUILD_DIR)-tsan/thread-tests.log 2>&1; status=$$?; cat $(BUILD_DIR)-tsan/thread-tests.log; \
+	    if grep -q -e 'JUCE Assertion failure' -e 'Leaked objects detected' $(BUILD_DIR)-tsan/thread-tests.log; then exit 1; fi; \
+	    exit $$status
+
+# libFuzzer targets for stored states and presets and for the renderer's audio input, built by
+# clang with AddressSanitizer in build-fuzz/ (only the two fuzzers and what they link). Each runs
+# FUZZ_SECONDS from the seed corpus in tests/fuzz/corpus; what it finds lands in build-fuzz/.
+FUZZ_SECONDS ?= 60
+FUZZERS      := state audio
+
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+	    -DZERVAL_FUZZ=ON -DZERVAL_BUILD_TESTS=OFF -DZERVAL_BUILD_BENCH=OFF
+	cmake --build $(BUILD_DIR)-fuzz -j $(JOBS) --target $(FUZZERS:%=zerval_%_fuzzer)
+	for f in $(FUZZERS); do \
+	    mkdir -p $(BUILD_DIR)-fuzz/corpus-$$f && \
+	    ASAN_OPTIONS=detect_leaks=0 $(BUILD_DIR)-fuzz/tests/fuzz/zerval_$${f}_fuzzer \
+	        -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
+	        -dict=tests/fuzz/$$f.dict -artifact_prefix=$(BUILD_DIR)-fuzz/$$f- \
+	        $(BUILD_DIR)-fuzz/corpus-$$f tests/fuzz/corpus/$$f || exit 1; \
+	done
+
 bench: deps
 	cmake -S . -B $(BUILD_DIR)-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZERVAL_BUILD_TESTS=OFF
 	cmake --build $(BUILD_DIR)-release -j $(JOBS) --target zerval_bench zerval_editor_bench zerval_preset_bench
@@ -68,4 +99,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-release
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-release $(BUILD_DIR)-sanitizers $(BUILD_DIR)-tsan $(BUILD_DIR)-fuzz

@@ -31,9 +31,11 @@ ZervalAudioProcessorEditor::ZervalAudioProcessorEditor (ZervalAudioProcessor& p)
 
     initProperties();
 
-    // The stored size is applied as it is; the aspect ratio only constrains interactive resizing.
-    const auto size = zerval::settings::readEditorSize (*properties.getUserSettings(),
-        { baseWidthPixels, baseHeightPixels });
+    // A stored size within range is applied as it is; the aspect ratio only constrains
+    // interactive resizing.
+    const juce::Point<int> baseSize { baseWidthPixels, baseHeightPixels };
+    const auto size = zerval::settings::readEditorSize (*properties.getUserSettings(), baseSize,
+        zerval::settings::largestEditorSize (baseSize));
     setSize (size.x, size.y);
 
     addAndMakeVisible (panel);
