@@ -14,6 +14,9 @@ PACKAGES := build-essential cmake ninja-build pkg-config ccache git \
 # make fuzz: clang's libFuzzer and its sanitizer runtime
 PACKAGES += clang libclang-rt-14-dev
 
+# Plug-in hosting checks: sord_validate and the LV2 schemas it validates the LV2 description against.
+PACKAGES += sordi lv2-dev
+
 ARTEFACTS  := $(BUILD_DIR)/Zerval_artefacts/$(BUILD_TYPE)
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -62,7 +62,10 @@ struct ZervalAudioProcessor::RawParameters
 
 //==============================================================================
 ZervalAudioProcessor::ZervalAudioProcessor()
-    : parameters (*this, nullptr, "PARAMS", createParameterLayout())
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , parameters (*this, nullptr, "PARAMS", createParameterLayout())
     , raw (std::make_unique<RawParameters> (parameters))
 {
     for (auto& info : zerval::parameterTable())

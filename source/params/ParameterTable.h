@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/ParameterText.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -24,6 +26,7 @@ struct ParameterInfo
     float maximum;
     float centre; // skewed floats only
     float defaultValue; // as declared; may lie outside the range (see effectiveDefault)
+    text::Style textStyle; // how hosts show the value and read a typed one
 };
 
 inline constexpr int numParameters = 23;

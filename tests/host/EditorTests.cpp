@@ -1,0 +1,51 @@
+#include "HostTest.h"
+
+using namespace zerval::host;
+
+namespace
+{
+class Editor
+    : public HostTest
+    , public testing::WithParamInterface<Format>
+{
+};
+
+void pumpMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+} // namespace
+
+TEST_P (Editor, OpensAndClosesTenTimes)
+{
+    tableCell ("editor: open and close 10 times", GetParam());
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the editor needs an X display (make test starts one)";
+
+    load (GetParam());
+    ASSERT_FALSE (HasFatalFailure());
+    plugin->prepareToPlay (48000.0, 512);
+
+    for (int round = 0; round < 10; ++round)
+    {
+        SCOPED_TRACE (round);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        pumpMessages (100);
+
+        EXPECT_EQ (plugin->getActiveEditor(), editor.get());
+        EXPECT_GT (editor->getWidth(), 100);
+        EXPECT_GT (editor->getHeight(), 100);
+        EXPECT_NE (editor->getPeer(), nullptr);
+
+        editor.reset();
+        pumpMessages (20);
+        EXPECT_EQ (plugin->getActiveEditor(), nullptr);
+    }
+
+    tableNote ("10 rounds");
+}
+
+INSTANTIATE_TEST_SUITE_P (Hosting, Editor, testing::ValuesIn (allFormats), formatTestName);

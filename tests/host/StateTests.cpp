@@ -1,0 +1,96 @@
+#include "HostTest.h"
+
+using namespace zerval::host;
+
+namespace
+{
+class State
+    : public HostTest
+    , public testing::WithParamInterface<Format>
+{
+};
+
+const Settings stored { { "band1id", 8000.0f }, { "band15d", 4000.0f }, { "band8id", -3.5f },
+    { "band10id", -6.0f }, { "band11id", 1.25f }, { "button3id", 0.0f }, { "button5id", 0.0f },
+    { "dtype", 2.0f } };
+} // namespace
+
+TEST_P (State, RoundTripKeepsEveryValueAndTheBytes)
+{
+    tableCell ("state: round trip through the host", GetParam());
+    load (GetParam());
+    ASSERT_FALSE (HasFatalFailure());
+
+    restoreState (*plugin, GetParam(), stateBlob (stored));
+    const auto saved = savedState (*plugin, GetParam());
+    const auto values = valuesInBlob (saved);
+    ASSERT_EQ (values.size(), 23u);
+
+    for (auto& s : stored)
+        EXPECT_NEAR (values.at (s.id), s.value, 1.0e-4f * std::max (1.0f, std::abs (s.value))) << s.id;
+
+    // The host shows the restored values once the plug-in has run.
+    plugin->prepareToPlay (48000.0, 512);
+    process (*plugin, testSignal (512, 48000.0), { 512 });
+    EXPECT_EQ (parameterNamed (*plugin, "Distortion Type")->getCurrentValueAsText(), "Console");
+    EXPECT_EQ (parameterNamed (*plugin, "EQ")->getCurrentValueAsText(), "Off");
+
+    std::unique_ptr<juce::AudioPluginInstance> second;
+    std::swap (second, plugin);
+    load (GetParam());
+    ASSERT_FALSE (HasFatalFailure());
+
+    restoreState (*plugin, GetParam(), saved);
+    EXPECT_EQ (savedState (*plugin, GetParam()), saved);
+    second->releaseResources();
+}
+
+// A host that activates the plug-in first and restores a quiet state afterwards must hear the
+// quiet state from the first sample, not a fade down from unity.
+TEST_P (State, RestoreAfterActivationStartsQuiet)
+{
+    tableCell ("state: restore after activation at -40 dB, no loud start", GetParam());
+    load (GetParam());
+    ASSERT_FALSE (HasFatalFailure());
+
+    constexpr double rate = 48000.0;
+    plugin->prepareToPlay (rate, 512);
+    restoreState (*plugin, GetParam(), stateBlob ({ { "band10id", -40.0f } }));
+
+    const int length = (int) (0.5 * rate);
+    const auto output =
+        process (*plugin, sine (1000.0, rate, length, 1.0f), planBlocks (Pattern::fixed, length).sizes);
+
+    const float first10ms = peak (output, 0, (int) (0.01 * rate));
+    const float steady = peak (output, length - 4800, 4800);
+    tableNote ("first 10 ms peak " + juce::String (first10ms, 4) + ", steady " + juce::String (steady, 4));
+
+    EXPECT_NEAR (steady, 0.01f, 0.0015f);
+    EXPECT_LE (first10ms, 1.5f * steady);
+}
+
+TEST_P (State, NoLatency)
+{
+    tableCell ("latency: 0 samples", GetParam());
+    load (GetParam());
+    ASSERT_FALSE (HasFatalFailure());
+
+    plugin->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (plugin->getLatencySamples(), 0);
+}
+
+// LV2 has no way to report a tail, so only the VST3 host is asked.
+TEST_F (HostTest, Vst3ReportsATail)
+{
+    tableCell ("tail: longer than 0 s", Format::vst3);
+    load (Format::vst3);
+    ASSERT_FALSE (HasFatalFailure());
+
+    plugin->prepareToPlay (48000.0, 512);
+    const auto tail = plugin->getTailLengthSeconds();
+    tableNote (juce::String (tail * 1000.0, 1) + " ms");
+    EXPECT_GT (tail, 0.0);
+    EXPECT_LT (tail, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Hosting, State, testing::ValuesIn (allFormats), formatTestName);
