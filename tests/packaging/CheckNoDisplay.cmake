@@ -31,7 +31,9 @@ foreach(display IN ITEMS "<unset>" ":1999")
     message(STATUS "DISPLAY ${display}: status 1, \"${message}\"")
 endforeach()
 
+# Nothing of Zerval's own is written (system libraries may leave caches of their own).
 file(GLOB_RECURSE written "${WORK_DIR}/*")
+list(FILTER written INCLUDE REGEX "[Zz]erval|Quorlax")
 if(written)
     message(FATAL_ERROR "the app wrote files although it could not start: ${written}")
 endif()

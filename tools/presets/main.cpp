@@ -30,19 +30,22 @@ struct FactoryPreset
 // Frequencies in Hz, gains in dB. The low-pass runs only below 21700 Hz and the high-pass only
 // above 51 Hz, so their defaults (22000 and 50) leave them out.
 const std::vector<FactoryPreset> factoryPresets {
+    // Classic and Console shape each band's contribution with their saturation curve, which takes
+    // some of a band's gain even at low levels; their presets ask for more than they deliver.
     { "Vocal Presence",
         { { ids::mode, classic }, { ids::highPassFreq, 90.0f }, { ids::lowShelfFreq, 200.0f },
             { ids::lowShelfGain, -2.0f }, { ids::band1Freq, 350.0f }, { ids::band1Gain, -1.5f },
-            { ids::band2Freq, 3000.0f }, { ids::band2Gain, 3.0f }, { ids::highShelfFreq, 10000.0f },
-            { ids::highShelfGain, 2.0f }, { ids::masterGain, -1.0f } } },
-    { "Drum Bus", { { ids::mode, console }, { ids::lowShelfFreq, 80.0f }, { ids::lowShelfGain, 3.0f },
-                      { ids::band1Freq, 400.0f }, { ids::band1Gain, -2.5f }, { ids::band2Freq, 5000.0f },
-                      { ids::band2Gain, 2.0f }, { ids::highShelfFreq, 10000.0f },
-                      { ids::highShelfGain, 1.5f }, { ids::masterGain, -1.5f } } },
+            { ids::band2Freq, 3000.0f }, { ids::band2Gain, 4.0f }, { ids::highShelfFreq, 10000.0f },
+            { ids::highShelfGain, 5.0f }, { ids::masterGain, -1.5f } } },
+    { "Drum Bus", { { ids::mode, console }, { ids::lowShelfFreq, 100.0f }, { ids::lowShelfGain, 6.0f },
+                      { ids::band1Freq, 400.0f }, { ids::band1Gain, -4.0f }, { ids::band2Freq, 5000.0f },
+                      { ids::band2Gain, 4.0f }, { ids::highShelfFreq, 10000.0f },
+                      { ids::highShelfGain, 5.0f }, { ids::masterGain, -2.0f } } },
+    // Console rolls the top octave off by itself; the high shelf wins most of it back.
     { "Mix Bus Glue",
-        { { ids::mode, console }, { ids::lowShelfFreq, 100.0f }, { ids::lowShelfGain, 1.0f },
-            { ids::band2Freq, 2500.0f }, { ids::band2Gain, -0.5f }, { ids::highShelfFreq, 12000.0f },
-            { ids::highShelfGain, 1.5f }, { ids::masterGain, -0.5f } } },
+        { { ids::mode, console }, { ids::lowShelfFreq, 100.0f }, { ids::lowShelfGain, 2.0f },
+            { ids::band2Freq, 2500.0f }, { ids::band2Gain, -1.0f }, { ids::highShelfFreq, 8000.0f },
+            { ids::highShelfGain, 5.0f }, { ids::masterGain, -1.5f } } },
     { "Mastering Polish", { { ids::mode, digital }, { ids::lowShelfFreq, 90.0f }, { ids::lowShelfGain, 0.8f },
                               { ids::band1Freq, 250.0f }, { ids::band1Gain, -0.6f },
                               { ids::highShelfFreq, 14000.0f }, { ids::highShelfGain, 1.2f } } },
@@ -51,17 +54,17 @@ const std::vector<FactoryPreset> factoryPresets {
                       { ids::masterGain, -0.5f } } },
     { "Telephone", { { ids::mode, classic }, { ids::highPassFreq, 450.0f }, { ids::lowPassFreq, 3000.0f },
                        { ids::band2Freq, 1500.0f }, { ids::band2Gain, 4.0f } } },
-    { "Kick Punch", { { ids::mode, classic }, { ids::lowShelfFreq, 80.0f }, { ids::lowShelfGain, 3.0f },
-                        { ids::band1Freq, 350.0f }, { ids::band1Gain, -4.0f }, { ids::band1Q, narrowQ },
-                        { ids::band3Freq, 4000.0f }, { ids::band3Gain, 3.0f }, { ids::band3Q, narrowQ },
-                        { ids::masterGain, -1.5f } } },
+    { "Kick Punch", { { ids::mode, classic }, { ids::lowShelfFreq, 100.0f }, { ids::lowShelfGain, 6.0f },
+                        { ids::band1Freq, 350.0f }, { ids::band1Gain, -6.0f }, { ids::band1Q, narrowQ },
+                        { ids::band3Freq, 4000.0f }, { ids::band3Gain, 5.0f }, { ids::band3Q, narrowQ },
+                        { ids::masterGain, -2.0f } } },
     { "Acoustic Guitar",
         { { ids::mode, digital }, { ids::highPassFreq, 80.0f }, { ids::band1Freq, 200.0f },
             { ids::band1Gain, -2.0f }, { ids::band3Freq, 5000.0f }, { ids::band3Gain, 2.0f },
             { ids::highShelfFreq, 12000.0f }, { ids::highShelfGain, 1.5f }, { ids::masterGain, -1.0f } } },
-    { "Warm Tape",
-        { { ids::mode, console }, { ids::lowPassFreq, 9000.0f }, { ids::lowShelfFreq, 120.0f },
-            { ids::lowShelfGain, 2.0f }, { ids::band3Freq, 3000.0f }, { ids::band3Gain, -1.0f } } },
+    { "Warm Tape", { { ids::mode, console }, { ids::lowPassFreq, 9000.0f }, { ids::lowShelfFreq, 120.0f },
+                       { ids::lowShelfGain, 4.0f }, { ids::band3Freq, 3000.0f }, { ids::band3Gain, -1.0f },
+                       { ids::masterGain, -1.5f } } },
 };
 
 juce::String writePresets (const juce::File& folder)
