@@ -8,7 +8,7 @@ BUILD_TYPE ?= Debug
 JOBS       ?= $(shell nproc)
 
 PACKAGES := build-essential cmake ninja-build pkg-config ccache git \
-            juce-modules-source juce-tools libjack-jackd2-dev libflac-dev \
+            juce-modules-source juce-tools libjack-jackd2-dev libflac-dev libfftw3-dev \
             libgtest-dev libbenchmark-dev fonts-dejavu-core \
             python3 python3-pil python3-numpy \
             xvfb xauth x11-utils xdotool clang-format

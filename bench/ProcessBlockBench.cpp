@@ -1,11 +1,12 @@
-// processBlock cost per stereo frame in each mode, next to a plain seven-biquad cascade.
-// Run: build/bench/zerval_bench (a Release build gives the figures worth reporting).
+// Cost per stereo frame of each mode, next to a plain seven-biquad float cascade that runs left and
+// right together, all measured in the same run. Run through `make bench` (a Release build).
 
 #include "PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
+#include <iomanip>
 #include <iostream>
 #include <map>
 
@@ -32,20 +33,22 @@ juce::AudioBuffer<float> makeNoise (int numSamples)
     return buffer;
 }
 
+/** Arguments: mode, call size, and the maximum block announced in prepareToPlay. */
 void processorBench (benchmark::State& state)
 {
     const int mode = (int) state.range (0);
     const int blockSize = (int) state.range (1);
+    const int announced = (int) state.range (2);
 
     ZervalAudioProcessor processor;
-    processor.setPlayConfigDetails (2, 2, rate, blockSize);
+    processor.setPlayConfigDetails (2, 2, rate, announced);
     // Every stage active: both filters, five bands with gain, the chosen mode.
     setParam (processor, "band1id", 12000.0f);
     setParam (processor, "band7id", 80.0f);
     for (auto* id : { "band8id", "band9id", "band12id", "band13id", "band14id" })
         setParam (processor, id, 4.0f);
     setParam (processor, "dtype", (float) mode);
-    processor.prepareForOfflineRendering (rate, blockSize);
+    processor.prepareForOfflineRendering (rate, announced);
 
     auto source = makeNoise (framesPerRun);
     juce::AudioBuffer<float> work (2, framesPerRun);
@@ -69,7 +72,8 @@ void processorBench (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * framesPerRun);
 }
 
-/** Seven biquads per channel with JUCE's filters, no switches, no saturation, no gain. */
+/** The reference: seven float biquads (transposed direct form II), left and right side by side in
+    one loop, no switches, no saturation, no gain. */
 void plainCascadeBench (benchmark::State& state)
 {
     using C = juce::dsp::IIR::Coefficients<float>;
@@ -80,12 +84,16 @@ void plainCascadeBench (benchmark::State& state)
         C::makePeakFilter (rate, 800.0f, 0.5f, g), C::makeHighShelf (rate, 800.0f, 0.5f, g),
         C::makeLowPass (rate, 12000.0f, 0.5f) };
 
-    std::vector<juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, C>> stages (7);
-    const juce::dsp::ProcessSpec processSpec { rate, (juce::uint32) blockSize, 2 };
-    for (size_t i = 0; i < stages.size(); ++i)
+    struct Section
     {
-        stages[i].state = designs[i];
-        stages[i].prepare (processSpec);
+        float b0, b1, b2, a1, a2;
+        float s1[2] {}, s2[2] {};
+    };
+    std::vector<Section> sections;
+    for (auto& d : designs)
+    {
+        const auto* c = d->getRawCoefficients();
+        sections.push_back ({ c[0], c[1], c[2], c[3], c[4] });
     }
 
     auto source = makeNoise (framesPerRun);
@@ -99,10 +107,21 @@ void plainCascadeBench (benchmark::State& state)
 
         for (int start = 0; start < framesPerRun; start += blockSize)
         {
-            auto block = juce::dsp::AudioBlock<float> (work).getSubBlock ((size_t) start, (size_t) blockSize);
-            juce::dsp::ProcessContextReplacing<float> context (block);
-            for (auto& stage : stages)
-                stage.process (context);
+            float* left = work.getWritePointer (0, start);
+            float* right = work.getWritePointer (1, start);
+
+            for (auto& s : sections)
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const float xl = left[i], xr = right[i];
+                    const float yl = s.b0 * xl + s.s1[0], yr = s.b0 * xr + s.s1[1];
+                    s.s1[0] = s.b1 * xl - s.a1 * yl + s.s2[0];
+                    s.s1[1] = s.b1 * xr - s.a1 * yr + s.s2[1];
+                    s.s2[0] = s.b2 * xl - s.a2 * yl;
+                    s.s2[1] = s.b2 * xr - s.a2 * yr;
+                    left[i] = yl;
+                    right[i] = yr;
+                }
         }
 
         benchmark::DoNotOptimize (work.getReadPointer (0));
@@ -123,13 +142,26 @@ public:
                                                / framesPerRun;
     }
 };
+
+double figure (int mode, int block, int announced)
+{
+    return nsPerFrame["processorBench/mode:" + std::to_string (mode) + "/block:" + std::to_string (block)
+                      + "/announced:" + std::to_string (announced)];
+}
 } // namespace
 
-BENCHMARK (processorBench)
-    ->ArgNames ({ "mode", "block" })
-    ->ArgsProduct ({ { 1, 0, 2 }, { 64, 512 } })
-    ->Unit (benchmark::kMillisecond);
 BENCHMARK (plainCascadeBench)->ArgName ("block")->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
+BENCHMARK (processorBench)
+    ->ArgNames ({ "mode", "block", "announced" })
+    ->Args ({ 1, 64, 64 })
+    ->Args ({ 1, 512, 512 })
+    ->Args ({ 0, 64, 64 })
+    ->Args ({ 0, 512, 512 })
+    ->Args ({ 2, 64, 64 })
+    ->Args ({ 2, 512, 512 })
+    ->Args ({ 0, 64, 4096 })
+    ->Args ({ 2, 64, 4096 })
+    ->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
@@ -138,19 +170,23 @@ int main (int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
 
-    const char* modeNames[] = { "Classic", "Digital", "Console" };
-    std::cout << "\nns per stereo frame at 48 kHz, and the ratio to the plain seven-biquad cascade:\n";
-    for (int block : { 64, 512 })
+    std::cout << std::fixed << std::setprecision (1)
+              << "\nns per stereo frame at 48 kHz (calls of N samples, maximum block M announced):\n";
+
+    for (auto [block, announced] : { std::pair { 64, 64 }, std::pair { 512, 512 }, std::pair { 64, 4096 } })
     {
         const double plain = nsPerFrame["plainCascadeBench/block:" + std::to_string (block)];
-        std::cout << "  block " << block << ": plain cascade " << plain << " ns\n";
-        for (int mode : { 1, 0, 2 })
-        {
-            const double ns = nsPerFrame["processorBench/mode:" + std::to_string (mode)
-                                         + "/block:" + std::to_string (block)];
-            std::cout << "    " << modeNames[mode] << ": " << ns << " ns (" << (plain > 0 ? ns / plain : 0.0)
-                      << "x)\n";
-        }
+        const double digital = figure (1, block, announced), classic = figure (0, block, announced),
+                     console = figure (2, block, announced);
+        std::cout << "  N " << block << ", M " << announced << ": plain cascade " << plain << ", ";
+        if (digital > 0)
+            std::cout << "Digital " << digital << " (" << std::setprecision (2) << digital / plain
+                      << "x the cascade), " << std::setprecision (1);
+        std::cout << "Classic " << classic;
+        if (digital > 0)
+            std::cout << " (" << std::setprecision (2) << classic / digital << "x Digital)"
+                      << std::setprecision (1);
+        std::cout << ", Console " << console << " (Classic + " << console - classic << " ns)\n";
     }
 
     benchmark::Shutdown();

@@ -153,6 +153,8 @@ void ZervalAudioProcessorEditor::resized()
 
 void ZervalAudioProcessorEditor::timerCallback()
 {
+    // Host automation changes the section switches on the audio thread; their Values follow here.
+    audioProcessor.publishSectionSwitches();
     meter.addToBuffer (audioProcessor.meterLevel.load (std::memory_order_relaxed));
     modeChooser.refreshIfModeChanged();
 }

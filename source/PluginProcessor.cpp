@@ -1,9 +1,7 @@
 #include "PluginProcessor.h"
 
-#include "BinaryData.h"
 #include "PluginEditor.h"
 #include "dsp/LevelFollower.h"
-#include "dsp/Saturation.h"
 #include "params/ParameterIds.h"
 #include "params/ParameterTable.h"
 
@@ -11,12 +9,8 @@
 
 namespace
 {
-constexpr float consoleInputTrim = 7.12719f;
-constexpr float consoleOutputTrim = 6.35f;
 constexpr float lowPassActiveBelowHz = 21700.0f;
 constexpr float highPassActiveAboveHz = 51.0f;
-constexpr double masterGainRampSeconds = 0.2;
-constexpr size_t impulseResponseLength = 512;
 constexpr int stateBlobMagic = 0x21324356;
 
 bool isOn (const std::atomic<float>* rawSwitch) noexcept { return rawSwitch->load() == 1.0f; }
@@ -69,20 +63,9 @@ struct ZervalAudioProcessor::RawParameters
 ZervalAudioProcessor::ZervalAudioProcessor()
     : parameters (*this, nullptr, "PARAMS", createParameterLayout())
     , raw (std::make_unique<RawParameters> (parameters))
-    , bands { { { &lowPassFilter, {}, false }, { &highPassFilter, {}, false }, { &lowShelfFilter, {}, false },
-          { &peakFilter1, {}, false }, { &peakFilter2, {}, false }, { &peakFilter3, {}, false },
-          { &highShelfFilter, {}, false } } }
 {
     for (auto& info : zerval::parameterTable())
         parameters.addParameterListener (info.id, this);
-
-    using Conv = juce::dsp::Convolution;
-    inputConvolution.loadImpulseResponse (BinaryData::cin_wav, (size_t) BinaryData::cin_wavSize,
-        Conv::Stereo::yes, Conv::Trim::yes, impulseResponseLength, Conv::Normalise::yes);
-    outputConvolution.loadImpulseResponse (BinaryData::cout_wav, (size_t) BinaryData::cout_wavSize,
-        Conv::Stereo::yes, Conv::Trim::yes, impulseResponseLength, Conv::Normalise::yes);
-
-    masterGain.setGainLinear (1.0f);
 }
 
 ZervalAudioProcessor::~ZervalAudioProcessor()
@@ -106,11 +89,17 @@ juce::AudioProcessorValueTreeState::ParameterLayout ZervalAudioProcessor::create
 //==============================================================================
 void ZervalAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
+    // Hosts call this on their audio thread under automation, so the switches go through atomics;
+    // the Values that the editor observes follow on the message thread.
     if (parameterID == zerval::ids::filterSection)
-        filterEnabled = (double) newValue;
+        filterSectionMirror.store ((int) newValue);
 
     if (parameterID == zerval::ids::eqSection)
-        eqEnabled = (double) newValue;
+        eqSectionMirror.store ((int) newValue);
+
+    if (parameterID == zerval::ids::filterSection || parameterID == zerval::ids::eqSection)
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            publishSectionSwitches();
 
     if (parameterID == zerval::ids::masterGain)
         masterGainTarget.store (juce::Decibels::decibelsToGain (newValue));
@@ -120,60 +109,40 @@ void ZervalAudioProcessor::parameterChanged (const juce::String& parameterID, fl
 }
 
 //==============================================================================
-void ZervalAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+void ZervalAudioProcessor::publishSectionSwitches()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const auto publish = [] (juce::Value& value, int mirrored)
+    {
+        if ((double) value.getValue() != (double) mirrored || ! value.getValue().isDouble())
+            value = (double) mirrored;
+    };
+
+    publish (filterEnabled, filterSectionMirror.load());
+    publish (eqEnabled, eqSectionMirror.load());
+}
+
+//==============================================================================
+void ZervalAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     currentSampleRate = (float) sampleRate;
     preparedChannels = juce::jmax (1, getTotalNumOutputChannels());
-
-    const juce::dsp::ProcessSpec processSpec { sampleRate,
-        (juce::uint32) juce::jmax (1, maximumExpectedSamplesPerBlock), (juce::uint32) preparedChannels };
-
-    for (auto& band : bands)
-        band.stage->prepare (processSpec);
-
-    // The convolution engine runs mono or stereo; further channels pass it by.
-    auto convolutionProcessSpec = processSpec;
-    convolutionProcessSpec.numChannels = juce::jmin (processSpec.numChannels, 2u);
-    inputConvolution.prepare (convolutionProcessSpec);
-    outputConvolution.prepare (convolutionProcessSpec);
-
-    masterGain.setGainLinear (masterGainTarget.load());
-    masterGain.prepare (processSpec);
-    masterGain.setRampDurationSeconds (masterGainRampSeconds);
-
-    bandCopyBuffer.setSize (preparedChannels, (int) processSpec.maximumBlockSize, true, true, true);
+    engine.prepare (sampleRate, preparedChannels);
 }
 
-bool ZervalAudioProcessor::impulseResponsesInForce() const
-{
-    // Before its response arrives an engine holds a one-sample unit impulse.
-    return inputConvolution.getCurrentIRSize() > 1 && outputConvolution.getCurrentIRSize() > 1;
-}
+void ZervalAudioProcessor::reset() { engine.reset(); }
+
+bool ZervalAudioProcessor::impulseResponsesInForce() const { return engine.getSampleRate() > 0.0; }
 
 bool ZervalAudioProcessor::prepareForOfflineRendering (double sampleRate, int maximumBlockSize)
 {
-    // Preparing a convolution first runs every load still queued for it, so once prepared the
-    // responses are in force from the first sample, whatever the loader thread is doing.
+    // The engine takes its console responses in prepareToPlay, so they apply from the first sample.
     prepareToPlay (sampleRate, maximumBlockSize);
     return impulseResponsesInForce();
 }
 
 //==============================================================================
-void ZervalAudioProcessor::installDesign (BandSlot& slot, const zerval::dsp::BandSettings& settings)
-{
-    if (slot.designed && slot.lastDesign == settings)
-        return;
-
-    const auto coefficients = zerval::dsp::designBand (settings);
-
-    if (! zerval::dsp::isFinite (coefficients))
-        return;
-
-    *slot.stage->state = coefficients;
-    slot.lastDesign = settings;
-    slot.designed = true;
-}
-
 void ZervalAudioProcessor::updatefilter()
 {
     using zerval::dsp::bandGainFactor;
@@ -181,61 +150,36 @@ void ZervalAudioProcessor::updatefilter()
     using zerval::dsp::qForSwitch;
 
     const double rate = (double) currentSampleRate;
+    const auto& r = *raw;
+    const float scale = 1.0f + r.scaleGain->load();
 
-    if (rate <= 0.0)
-        return;
-
-    const float scale = 1.0f + raw->scaleGain->load();
-    auto freq = [rate] (const std::atomic<float>* p)
-    { return zerval::dsp::limitFrequencyForRate (p->load(), rate); };
     auto band = [&] (FilterShape shape, const std::atomic<float>* f, const std::atomic<float>* q,
                     const std::atomic<float>* gainDb)
     {
-        return zerval::dsp::BandSettings { shape, freq (f), qForSwitch (q->load()),
-            gainDb != nullptr ? bandGainFactor (gainDb->load(), scale) : 1.0f, rate };
+        return zerval::dsp::BandSettings { shape, zerval::dsp::limitFrequencyForRate (f->load(), rate),
+            qForSwitch (q->load()), gainDb != nullptr ? bandGainFactor (gainDb->load(), scale) : 1.0f, rate };
     };
 
-    const auto& r = *raw;
-    installDesign (bands[0], band (FilterShape::lowPass, r.lowPassFreq, r.filterQ, nullptr));
-    installDesign (bands[1], band (FilterShape::highPass, r.highPassFreq, r.filterQ, nullptr));
-    installDesign (bands[2], band (FilterShape::lowShelf, r.lowShelfFreq, r.lowShelfQ, r.lowShelfGain));
-    installDesign (bands[3], band (FilterShape::peak, r.band1Freq, r.band1Q, r.band1Gain));
-    installDesign (bands[4], band (FilterShape::peak, r.band2Freq, r.band2Q, r.band2Gain));
-    installDesign (bands[5], band (FilterShape::peak, r.band3Freq, r.band3Q, r.band3Gain));
-    installDesign (bands[6], band (FilterShape::highShelf, r.highShelfFreq, r.highShelfQ, r.highShelfGain));
-}
+    zerval::dsp::EngineSettings settings;
+    namespace s = zerval::dsp;
+    settings.bands[s::highPassSection] = band (FilterShape::highPass, r.highPassFreq, r.filterQ, nullptr);
+    settings.bands[s::lowShelfSection] =
+        band (FilterShape::lowShelf, r.lowShelfFreq, r.lowShelfQ, r.lowShelfGain);
+    settings.bands[s::peak1Section] = band (FilterShape::peak, r.band1Freq, r.band1Q, r.band1Gain);
+    settings.bands[s::peak2Section] = band (FilterShape::peak, r.band2Freq, r.band2Q, r.band2Gain);
+    settings.bands[s::peak3Section] = band (FilterShape::peak, r.band3Freq, r.band3Q, r.band3Gain);
+    settings.bands[s::highShelfSection] =
+        band (FilterShape::highShelf, r.highShelfFreq, r.highShelfQ, r.highShelfGain);
+    settings.bands[s::lowPassSection] = band (FilterShape::lowPass, r.lowPassFreq, r.filterQ, nullptr);
 
-void ZervalAudioProcessor::runBand (FilterStage& stage, juce::dsp::AudioBlock<float>& block, int numSamples,
-    float drive, bool shaped)
-{
-    juce::dsp::ProcessContextReplacing<float> context (block);
+    const bool filtersOn = isOn (r.filterSection);
+    settings.topology.mode = (zerval::dsp::Mode) juce::jlimit (0, 2, currentMode.load());
+    settings.topology.highPass = filtersOn && r.highPassFreq->load() > highPassActiveAboveHz;
+    settings.topology.eq = isOn (r.eqSection);
+    settings.topology.lowPass = filtersOn && r.lowPassFreq->load() < lowPassActiveBelowHz;
+    settings.masterGain = masterGainTarget.load();
 
-    if (! shaped)
-    {
-        stage.process (context);
-        return;
-    }
-
-    // x + shape (F(x) − x) on the first two channels; further channels keep F(x).
-    const int numShaped = juce::jmin ((int) block.getNumChannels(), 2, bandCopyBuffer.getNumChannels());
-    const int n = juce::jmin (numSamples, bandCopyBuffer.getNumSamples());
-
-    for (int ch = 0; ch < numShaped; ++ch)
-        bandCopyBuffer.copyFrom (ch, 0, block.getChannelPointer ((size_t) ch), n);
-
-    stage.process (context);
-
-    for (int ch = 0; ch < numShaped; ++ch)
-    {
-        auto* out = block.getChannelPointer ((size_t) ch);
-        const auto* dry = bandCopyBuffer.getReadPointer (ch);
-
-        for (int i = 0; i < n; ++i)
-        {
-            const float contribution = out[i] - dry[i];
-            out[i] = zerval::dsp::shapeSample (contribution, drive) + dry[i];
-        }
-    }
+    engine.setSettings (settings);
 }
 
 void ZervalAudioProcessor::measureLevel (const juce::AudioBuffer<float>& buffer, int numChannels)
@@ -259,54 +203,19 @@ void ZervalAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     const int numSamples = buffer.getNumSamples();
 
     for (auto ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
-        buffer.clear (ch, 0, numSamples);
+        if (ch < buffer.getNumChannels())
+            buffer.clear (ch, 0, numSamples);
 
     const int numChannels = juce::jmin (buffer.getNumChannels(), preparedChannels);
 
     if (numChannels == 0 || numSamples == 0)
         return;
 
-    const int mode = currentMode.load();
-    const float drive = zerval::dsp::driveForMode (mode);
-    const bool shaped = mode != 1;
-
-    const float gainTarget = masterGainTarget.load();
-    if (gainTarget != masterGain.getGainLinear())
-        masterGain.setGainLinear (gainTarget);
+    if (gainJumpPending.exchange (false))
+        engine.jumpGainToTarget();
 
     updatefilter();
-
-    auto block = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, (size_t) numChannels);
-    juce::dsp::ProcessContextReplacing<float> context (block);
-    auto convolutionBlock = block.getSubsetChannelBlock (0, (size_t) juce::jmin (numChannels, 2));
-    juce::dsp::ProcessContextReplacing<float> convolutionContext (convolutionBlock);
-
-    if (mode == 2)
-    {
-        inputConvolution.process (convolutionContext);
-        block.multiplyBy (consoleInputTrim);
-    }
-
-    const auto& r = *raw;
-    const bool filtersOn = isOn (r.filterSection);
-
-    if (filtersOn && r.highPassFreq->load() > highPassActiveAboveHz)
-        highPassFilter.process (context);
-
-    if (isOn (r.eqSection))
-        for (auto* stage : { &lowShelfFilter, &peakFilter1, &peakFilter2, &peakFilter3, &highShelfFilter })
-            runBand (*stage, block, numSamples, drive, shaped);
-
-    if (filtersOn && r.lowPassFreq->load() < lowPassActiveBelowHz)
-        lowPassFilter.process (context);
-
-    if (mode == 2)
-    {
-        outputConvolution.process (convolutionContext);
-        block.multiplyBy (consoleOutputTrim);
-    }
-
-    masterGain.process (context);
+    engine.process (buffer.getArrayOfWritePointers(), numChannels, numSamples);
     measureLevel (buffer, numChannels);
 }
 
@@ -359,6 +268,9 @@ void ZervalAudioProcessor::setStateInformation (const void* data, int sizeInByte
         return;
 
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
+
+    // A restored project starts at its own master gain, not on a ramp from the previous one.
+    gainJumpPending.store (true);
 }
 
 //==============================================================================

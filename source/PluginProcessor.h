@@ -3,24 +3,21 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
-#include "dsp/FilterDesign.h"
+#include "dsp/Engine.h"
 #include "presets/PresetFolder.h"
 #include "skins/mvwin.h"
 
 #include <array>
 #include <atomic>
 
-/** The equaliser: parameters, state, the seven-band chain with its saturation modes, the
-    console convolutions, the smoothed master gain and the level for the meter. */
+/** The equaliser as a plug-in: parameters, state, the level for the meter, and the engine that
+    runs the seven-band chain with its saturation modes, console convolutions and master gain. */
 class ZervalAudioProcessor
     : public juce::AudioProcessor
     , public juce::AudioProcessorValueTreeState::Listener
     , public juce::ValueTree::Listener
 {
 public:
-    using FilterStage =
-        juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
-
     ZervalAudioProcessor();
     ~ZervalAudioProcessor() override;
 
@@ -29,7 +26,7 @@ public:
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
+    double getTailLengthSeconds() const override { return zerval::dsp::Engine::tailSeconds; }
 
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
@@ -39,6 +36,7 @@ public:
 
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override {}
+    void reset() override;
     using AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
 
@@ -60,8 +58,14 @@ public:
 
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
-    /** Designs the seven filters from the current parameters; redesigns only what changed. */
+    /** Hands the engine a snapshot of the current parameters: band designs, stages, mode, gain.
+        The engine redesigns only what changed. */
     void updatefilter();
+
+    /** Copies the section switches that the parameter listener mirrored (possibly on the audio
+        thread) into filterEnabled and eqEnabled; message thread only. The editor calls it from its
+        timer. */
+    void publishSectionSwitches();
 
     //==============================================================================
     /** The state blob: magic, length, single-line XML without declaration, trailing zero. */
@@ -70,11 +74,11 @@ public:
     /** The target of the master gain as last set from the parameter (linear). */
     float getMasterGainTarget() const noexcept { return masterGainTarget.load(); }
 
-    /** True once both console impulse responses are the ones the convolutions run. */
+    /** True once the engine is prepared, console responses included. */
     bool impulseResponsesInForce() const;
 
-    /** Prepares for offline rendering: like prepareToPlay, then makes sure that the console
-        impulse responses are in force from the first sample. Returns false if they are not. */
+    /** Prepares for offline rendering, with the console responses in force from the first sample.
+        Returns false if they are not. */
     bool prepareForOfflineRendering (double sampleRate, int maximumBlockSize);
 
     //==============================================================================
@@ -86,14 +90,9 @@ public:
     std::atomic<int> currentMode { 0 };
     juce::Value filterEnabled { juce::var (1) };
     juce::Value eqEnabled { juce::var (1) };
-    juce::dsp::Convolution inputConvolution;
-    juce::dsp::Convolution outputConvolution;
     float peakLevel = 0.0f;
     float smoothedLevel = 0.0f;
-    juce::AudioBuffer<float> bandCopyBuffer;
-    FilterStage lowPassFilter, highPassFilter, highShelfFilter, lowShelfFilter, peakFilter1, peakFilter2,
-        peakFilter3;
-    juce::dsp::Gain<float> masterGain;
+    zerval::dsp::Engine engine;
     mvwin windowSkin;
 
     /** Where presets are saved, listed and opened; tests point it at temporary folders. */
@@ -106,21 +105,13 @@ public:
 
 private:
     struct RawParameters;
-    struct BandSlot
-    {
-        FilterStage* stage;
-        zerval::dsp::BandSettings lastDesign;
-        bool designed = false;
-    };
 
-    void installDesign (BandSlot& slot, const zerval::dsp::BandSettings& settings);
-    void runBand (FilterStage& stage, juce::dsp::AudioBlock<float>& block, int numSamples, float drive,
-        bool shaped);
     void measureLevel (const juce::AudioBuffer<float>& buffer, int numChannels);
 
     std::unique_ptr<RawParameters> raw;
-    std::array<BandSlot, 7> bands;
     std::atomic<float> masterGainTarget { 1.0f };
+    std::atomic<bool> gainJumpPending { false };
+    std::atomic<int> filterSectionMirror { 1 }, eqSectionMirror { 1 };
     int preparedChannels = 0;
     juce::Component::SafePointer<juce::Component> skinnedWindow;
 

@@ -10,12 +10,12 @@ namespace
 {
 using Coeffs = juce::dsp::IIR::Coefficients<float>;
 
-void expectSameCoefficients (const Coeffs& actual, const Coeffs& expected, const char* what)
+void expectSameCoefficients (const std::array<float, 5>& actual, const Coeffs& expected, const char* what)
 {
-    ASSERT_EQ (actual.coefficients.size(), expected.coefficients.size()) << what;
+    ASSERT_EQ (expected.coefficients.size(), 5) << what;
 
-    for (int i = 0; i < actual.coefficients.size(); ++i)
-        EXPECT_EQ (actual.coefficients[i], expected.coefficients[i]) << what << " coefficient " << i;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (actual[(size_t) i], expected.coefficients[i]) << what << " coefficient " << i;
 }
 
 /** Runs one block so that the processor designs its filters. */
@@ -66,19 +66,19 @@ TEST (FilterDesign, EveryBandEqualsJuceRecipeWithItsQGainAndScale)
         auto g = [&v, scale] (const char* id) { return std::pow (10.0f, 0.05f * scale * v (id)); };
         const auto r = c.rate;
 
-        expectSameCoefficients (*processor->lowPassFilter.state,
+        expectSameCoefficients (processor->engine.coefficientsInForce (zerval::dsp::lowPassSection),
             *Coeffs::makeLowPass (r, v ("band1id"), q ("button1id")), "low-pass");
-        expectSameCoefficients (*processor->highPassFilter.state,
+        expectSameCoefficients (processor->engine.coefficientsInForce (zerval::dsp::highPassSection),
             *Coeffs::makeHighPass (r, v ("band7id"), q ("button1id")), "high-pass");
-        expectSameCoefficients (*processor->lowShelfFilter.state,
+        expectSameCoefficients (processor->engine.coefficientsInForce (zerval::dsp::lowShelfSection),
             *Coeffs::makeLowShelf (r, v ("band2id"), q ("button2id"), g ("band8id")), "low shelf");
-        expectSameCoefficients (*processor->peakFilter1.state,
+        expectSameCoefficients (processor->engine.coefficientsInForce (zerval::dsp::peak1Section),
             *Coeffs::makePeakFilter (r, v ("band3id"), q ("button3id"), g ("band9id")), "band 1");
-        expectSameCoefficients (*processor->peakFilter2.state,
+        expectSameCoefficients (processor->engine.coefficientsInForce (zerval::dsp::peak2Section),
             *Coeffs::makePeakFilter (r, v ("band4id"), q ("button6id"), g ("band12id")), "band 2");
-        expectSameCoefficients (*processor->peakFilter3.state,
+        expectSameCoefficients (processor->engine.coefficientsInForce (zerval::dsp::peak3Section),
             *Coeffs::makePeakFilter (r, v ("band15d"), q ("button7id"), g ("band13id")), "band 3");
-        expectSameCoefficients (*processor->highShelfFilter.state,
+        expectSameCoefficients (processor->engine.coefficientsInForce (zerval::dsp::highShelfSection),
             *Coeffs::makeHighShelf (r, v ("band6id"), q ("button8id"), g ("band14id")), "high shelf");
         EXPECT_NEAR (v ("band6id"), c.highShelf, 0.01f * c.highShelf);
     }
@@ -147,46 +147,39 @@ TEST (FilterDesign, LowRatesLimitFrequenciesAndNeverGoSilent)
         EXPECT_GT (out.getRMSLevel (0, out.getNumSamples() / 2, out.getNumSamples() / 2), 0.01f);
 
         const auto expected = Coeffs::makeLowPass (rate, (float) (0.45 * rate), 3.1f);
-        expectSameCoefficients (*processor->lowPassFilter.state, *expected, "limited low-pass");
+        expectSameCoefficients (processor->engine.coefficientsInForce (zerval::dsp::lowPassSection),
+            *expected, "limited low-pass");
     }
 
     // From 44100 Hz up the frequencies are used as set, even close to the Nyquist frequency.
     auto processor = makeProcessor (44100.0, 64, 2, { { "band1id", 21000.0f } });
     runOneBlock (*processor);
-    expectSameCoefficients (*processor->lowPassFilter.state, *Coeffs::makeLowPass (44100.0, 21000.0f, 0.5f),
-        "44.1k");
+    expectSameCoefficients (processor->engine.coefficientsInForce (zerval::dsp::lowPassSection),
+        *Coeffs::makeLowPass (44100.0, 21000.0f, 0.5f), "44.1k");
     EXPECT_EQ (zerval::dsp::limitFrequencyForRate (21000.0f, 44100.0), 21000.0f);
     EXPECT_EQ (zerval::dsp::limitFrequencyForRate (21000.0f, 32000.0), 14400.0f);
 }
 
-TEST (FilterDesign, ParameterChangesApplyFromTheNextBlockWithStateCarriedOver)
+TEST (FilterDesign, ParameterChangesGlideToTheExactNewDesignWithinTwentyMilliseconds)
 {
     auto processor = makeProcessor (48000.0, 64, 2, { { "dtype", 1.0f }, { "band9id", 12.0f } });
-    const auto in = zerval::test::noise (128, 2, 0.5f);
-    juce::AudioBuffer<float> first (2, 64), second (2, 64);
-    first.copyFrom (0, 0, in, 0, 0, 64);
-    first.copyFrom (1, 0, in, 1, 0, 64);
-    second.copyFrom (0, 0, in, 0, 64, 64);
-    second.copyFrom (1, 0, in, 1, 64, 64);
+    const auto gain = std::pow (10.0f, 0.6f);
+    const auto before = Coeffs::makePeakFilter (48000.0, 500.0f, 0.5f, gain);
+    const auto after = Coeffs::makePeakFilter (48000.0, 700.0f, 0.5f, gain);
+    runOneBlock (*processor);
+    expectSameCoefficients (processor->engine.coefficientsInForce (zerval::dsp::peak1Section), *before,
+        "start");
 
-    // Reference: the same two blocks through a stand-alone peak filter whose design changes between them.
-    juce::dsp::IIR::Filter<float> reference;
-    reference.coefficients = Coeffs::makePeakFilter (48000.0, 500.0f, 0.5f, std::pow (10.0f, 0.6f));
-    juce::MidiBuffer midi;
-    processor->processBlock (first, midi);
-    std::vector<float> expected;
-    for (int i = 0; i < 64; ++i)
-        expected.push_back (reference.processSample (in.getSample (0, i)));
-
+    // The next block starts moving: in between the design is neither the old nor the new one.
     zerval::test::setParam (*processor, "band3id", 700.0f);
-    *reference.coefficients = *Coeffs::makePeakFilter (48000.0, 700.0f, 0.5f, std::pow (10.0f, 0.6f));
-    processor->processBlock (second, midi);
-    for (int i = 64; i < 128; ++i)
-        expected.push_back (reference.processSample (in.getSample (0, i)));
+    runOneBlock (*processor);
+    const auto moving = processor->engine.coefficientsInForce (zerval::dsp::peak1Section);
+    EXPECT_NE (moving[1], before->coefficients[1]);
+    EXPECT_NE (moving[1], after->coefficients[1]);
 
-    for (int i = 0; i < 64; ++i)
-    {
-        EXPECT_NEAR (first.getSample (0, i), expected[(size_t) i], 1e-6f) << i;
-        EXPECT_NEAR (second.getSample (0, i), expected[(size_t) (64 + i)], 1e-6f) << 64 + i;
-    }
+    // 20 ms is 960 samples: fifteen blocks of 64 get there, and it is exactly the new design.
+    for (int block = 0; block < 15; ++block)
+        runOneBlock (*processor);
+
+    expectSameCoefficients (processor->engine.coefficientsInForce (zerval::dsp::peak1Section), *after, "end");
 }

@@ -1,9 +1,12 @@
+#include "dsp/FastSaturation.h"
 #include "dsp/LevelFollower.h"
 #include "dsp/Saturation.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 using zerval::dsp::shapeSample;
@@ -49,6 +52,41 @@ TEST (Saturation, OutputIsBoundedOddAndFiniteForAnyFiniteInput)
     EXPECT_EQ (zerval::dsp::driveForMode (0), 1.0f);
     EXPECT_EQ (zerval::dsp::driveForMode (1), 1.0f);
     EXPECT_EQ (zerval::dsp::driveForMode (2), 5.0f);
+}
+
+TEST (Saturation, FastCurveIsWithinTwoTenMillionthsOfTheExactOneOverTheWholeFloatRange)
+{
+    // Every 97th bit pattern of the positive floats, from the smallest denormal to the largest
+    // finite value, in both lanes with opposite signs: about 22 million inputs per drive, every
+    // binade sampled thousands of times.
+    for (float drive : { 1.0f, 5.0f })
+    {
+        const zerval::dsp::SaturationCurve curve (drive);
+        double worst = 0.0;
+        float worstAt = 0.0f;
+
+        for (std::uint32_t bits = 0; bits < 0x7f800000u; bits += 97)
+        {
+            float x;
+            std::memcpy (&x, &bits, sizeof x);
+            const auto y = curve (zerval::dsp::StereoSample { (double) x, (double) -x });
+            const double error = std::max (std::abs (y[0] - (double) shapeSample (x, drive)),
+                std::abs (y[1] - (double) shapeSample (-x, drive)));
+
+            if (error > worst)
+                worst = error, worstAt = x;
+        }
+
+        EXPECT_LT (worst, 2e-7) << "drive " << drive << ", worst at " << worstAt;
+
+        // The ends: infinities saturate like the largest values, NaN gives silence.
+        const auto inf = std::numeric_limits<double>::infinity();
+        const auto ends = curve (zerval::dsp::StereoSample { inf, -inf });
+        EXPECT_NEAR (ends[0], shapeSample (std::numeric_limits<float>::max(), drive), 2e-7);
+        EXPECT_NEAR (ends[1], -ends[0], 1e-12);
+        EXPECT_EQ (curve (zerval::dsp::StereoSample { std::numeric_limits<double>::quiet_NaN(), 0.0 })[0],
+            0.0);
+    }
 }
 
 TEST (LevelFollower, RisesSixtyPercentAndFallsFivePercentOfTheGapPerBlock)

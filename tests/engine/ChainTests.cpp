@@ -8,7 +8,8 @@ namespace
 {
 constexpr double rate = 48000.0;
 
-/** The straightforward cascade the digital mode must equal: high-pass, five bands, low-pass, gain. */
+/** The straightforward cascade the digital mode must equal: high-pass, five bands, low-pass, gain,
+    from JUCE's designs, run in double precision. */
 juce::AudioBuffer<float> plainCascade (const juce::AudioBuffer<float>& input, float gainDb)
 {
     using C = juce::dsp::IIR::Coefficients<float>;
@@ -20,14 +21,26 @@ juce::AudioBuffer<float> plainCascade (const juce::AudioBuffer<float>& input, fl
 
     juce::AudioBuffer<float> out (input);
     for (int ch = 0; ch < out.getNumChannels(); ++ch)
+    {
+        std::vector<double> x (out.getReadPointer (ch), out.getReadPointer (ch) + out.getNumSamples());
+
         for (auto& design : designs)
         {
-            juce::dsp::IIR::Filter<float> filter (design);
-            for (int i = 0; i < out.getNumSamples(); ++i)
-                out.setSample (ch, i, filter.processSample (out.getSample (ch, i)));
+            const auto* c = design->getRawCoefficients();
+            double s1 = 0, s2 = 0;
+            for (auto& v : x)
+            {
+                const double y = c[0] * v + s1;
+                s1 = c[1] * v - c[3] * y + s2;
+                s2 = c[2] * v - c[4] * y;
+                v = y;
+            }
         }
 
-    out.applyGain (juce::Decibels::decibelsToGain (gainDb));
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            out.setSample (ch, i, (float) (x[(size_t) i] * juce::Decibels::decibelsToGain ((double) gainDb)));
+    }
+
     return out;
 }
 
@@ -43,7 +56,7 @@ TEST (Chain, DigitalModeEqualsThePlainCascade)
     auto processor = makeProcessor (rate, 512, 2, cascadeSettings);
     const auto in = noise (48000, 2, 0.5f);
     const auto out = render (*processor, in, 512);
-    EXPECT_LT (maxAbsDifference (out, plainCascade (in, -3.0f)), 2e-5f);
+    EXPECT_LT (maxAbsDifference (out, plainCascade (in, -3.0f)), 1e-6f);
 }
 
 TEST (Chain, SaturatedModesSoftenABandAndZeroDbChangesNothing)
@@ -173,6 +186,7 @@ TEST (Chain, MasterGainRampsLinearlyOverPointTwoSeconds)
     for (int ch = 0; ch < 2; ++ch)
         juce::FloatVectorOperations::fill (ones.getWritePointer (ch), 1.0f, ones.getNumSamples());
 
+    render (*processor, ones, 512); // running: from now on gain changes ramp
     setParam (*processor, "band10id", -6.0f);
     const float target = juce::Decibels::decibelsToGain (-6.0f);
     const auto out = render (*processor, ones, 512);

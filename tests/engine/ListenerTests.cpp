@@ -14,13 +14,14 @@ TEST (Processor, StartsWithDefaultsAndMirrorsInStep)
     EXPECT_EQ ((int) processor.filterEnabled.getValue(), 1);
     EXPECT_EQ ((int) processor.eqEnabled.getValue(), 1);
     EXPECT_EQ (processor.getMasterGainTarget(), 1.0f);
-    EXPECT_EQ (processor.masterGain.getGainLinear(), 1.0f);
     EXPECT_EQ ((double) processor.showBrowser.getValue(), 0.0);
     EXPECT_EQ (processor.presetNameValue.toString(), "Default");
     EXPECT_EQ (processor.meterLevel.load(), 0.0f);
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
-    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    // The tail covers the console responses and a resonant high-pass ringing out.
+    EXPECT_GE (processor.getTailLengthSeconds(), 0.15);
+    EXPECT_LE (processor.getTailLengthSeconds(), 0.5);
 }
 
 TEST (Processor, ListenerMirrorsSwitchesGainAndMode)

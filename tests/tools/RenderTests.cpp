@@ -243,3 +243,113 @@ TEST (RenderCommand, ListsEveryParameterWithEffectiveDefaults)
     EXPECT_EQ (lines[9], "9 band10id \"Master Gain\" -72 12 0");
     EXPECT_EQ (lines[22], "22 dtype \"Distortion Type\" 0 2 0");
 }
+
+TEST_F (RenderFixture, AtChangesAParameterAtItsSampleWhateverTheBlockSize)
+{
+    // Half a second of noise; the master gain drops 20 dB at 0.25 s and the mode changes at 0.3 s.
+    const auto input = read (wavIn).audio;
+    const int at = 11025, modeAt = 13230;
+
+    for (auto block : { "512", "100", "4096" })
+    {
+        const auto out = path (juce::String ("at-") + block + ".wav");
+        const auto result = runRender ({ "--at", "0.3", "dtype=2", "--at", "0.25", "band10id=-20", "--block",
+            block, wavIn.getFullPathName(), out });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        // The same through the processor, with the changes made between blocks at those samples.
+        auto processor = zerval::test::makeProcessor (44100.0, 512, 2);
+        juce::AudioBuffer<float> expected (input);
+        juce::MidiBuffer midi;
+        const std::pair<int, int> spans[] = { { 0, at }, { at, modeAt }, { modeAt, input.getNumSamples() } };
+
+        for (auto [from, to] : spans)
+        {
+            if (from == at)
+                zerval::test::setParam (*processor, "band10id", -20.0f);
+            if (from == modeAt)
+                zerval::test::setParam (*processor, "dtype", 2.0f);
+
+            for (int start = from; start < to; start += 512)
+            {
+                juce::AudioBuffer<float> view (expected.getArrayOfWritePointers(), 2, start,
+                    juce::jmin (512, to - start));
+                processor->processBlock (view, midi);
+            }
+        }
+
+        EXPECT_EQ (zerval::test::maxAbsDifference (read (juce::File (out)).audio, expected), 0.0f) << block;
+    }
+}
+
+TEST_F (RenderFixture, AtSweepsAFrequencyWithoutZipperNoise)
+{
+    // A 300 Hz tone under a +12 dB low shelf whose corner a host moves every 10 ms, from 650 Hz
+    // down to 80 Hz: the tone's level falls by 12 dB. Coefficients that jumped with each host
+    // value would click at every step; gliding ones leave nothing above a few kHz.
+    const double rate = 44100.0;
+    const auto tone = zerval::test::sine (300.0, rate, (int) rate, 2, 0.5f);
+    const auto in = write<juce::WavAudioFormat> ("tone.wav", tone, rate, 32);
+
+    juce::StringArray args { "--set", "band8id=12", "--set", "dtype=1" };
+    for (int step = 0; step <= 50; ++step)
+    {
+        const double hz = 650.0 * std::pow (80.0 / 650.0, step / 50.0);
+        args.addArray ({ "--at", juce::String (0.2 + 0.01 * step), "band2id=" + juce::String (hz, 2) });
+    }
+    args.addArray ({ in.getFullPathName(), path ("sweep.wav") });
+
+    const auto result = runRender (args);
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    const auto out = read (folder.getChildFile ("sweep.wav")).audio;
+
+    // Everything above 4 kHz: a fourth-order Butterworth high-pass in double precision.
+    using C = juce::dsp::IIR::Coefficients<double>;
+    juce::dsp::IIR::Filter<double> hp1 (C::makeHighPass (rate, 4000.0, 0.5411961)),
+        hp2 (C::makeHighPass (rate, 4000.0, 1.3065630));
+    double zipper = 0.0;
+    for (int i = 0; i < out.getNumSamples(); ++i)
+    {
+        const double v = hp2.processSample (hp1.processSample ((double) out.getSample (0, i)));
+        if (i > 4410) // after the filter's own start
+            zipper = std::max (zipper, std::abs (v));
+    }
+
+    EXPECT_LT (zipper, 1e-4) << "high-frequency peak " << zipper;
+    EXPECT_LT (out.getMagnitude (0, 35280, 4410), 0.5f * 1.2f); // the shelf really moved away
+    EXPECT_GT (out.getMagnitude (0, 4410, 4410), 0.5f * 2.5f);
+}
+
+TEST_F (RenderFixture, BadAtArgumentsGetTheSameOneLineErrorsAsSet)
+{
+    const auto in = wavIn.getFullPathName();
+    const auto out = path ("out.wav");
+
+    struct Case
+    {
+        juce::StringArray args;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        { { "--at", "1", in, out }, "expects ID=VALUE" },
+        { { in, out, "--at", "0.1" }, "--at needs SECONDS ID=VALUE" },
+        { { "--at", "-1", "band10id=0", in, out }, "not a number of seconds" },
+        { { "--at", "soon", "band10id=0", in, out }, "not a number of seconds" },
+        { { "--at", "0.1", "band99id=3", in, out }, "unknown parameter ID 'band99id'" },
+        { { "--at", "0.1", "band1id=100", in, out }, "out of range (650 to 22000)" },
+        { { "--at", "0.1", "band8id=loud", in, out }, "not a number" },
+        { { "--at", "0.1", "dtype=1.5", in, out }, "whole number" },
+        { { "--at", "0.1", "band8id", in, out }, "--at expects ID=VALUE" },
+        { { "--at", "2", "band8id=3", in, out }, "past the end of the input" },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto result = runRender (c.args);
+        EXPECT_EQ (result.exitCode, 2) << c.args.joinIntoString (" ");
+        EXPECT_TRUE (result.output.contains (c.mentions))
+            << c.args.joinIntoString (" ") << ": " << result.output;
+        EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << result.output;
+        EXPECT_FALSE (juce::File (out).exists()) << c.args.joinIntoString (" ");
+    }
+}

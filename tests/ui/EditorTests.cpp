@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <set>
+#include <thread>
 #include <vector>
 
 using namespace zerval::test;
@@ -241,6 +242,19 @@ TEST_F (EditorTest, FltrAndEqSwitchesEnableExactlyTheirKnobs)
         for (int n = 1; n <= 8; ++n)
             EXPECT_TRUE (panel.getSwitch (n).isEnabled()) << "Button" << n;
     }
+}
+
+TEST_F (EditorTest, SectionSwitchesAutomatedOnTheAudioThreadReachTheKnobsThroughTheTimer)
+{
+    auto editor = openEditor();
+
+    // Host automation: the listener runs on the audio thread and only touches atomics.
+    std::thread audio ([this] { setParam (processor, "button5id", 0.0f); });
+    audio.join();
+
+    pumpUntil ([&] { return ! disabledKnobs (editor->getPanel()).empty(); }, 1000);
+    EXPECT_EQ (disabledKnobs (editor->getPanel()), (std::set<int> { 2, 3, 4, 5, 6, 8, 9, 12, 13, 14 }));
+    EXPECT_EQ ((double) processor.eqEnabled.getValue(), 0.0);
 }
 
 TEST_F (EditorTest, KnobsFollowSectionSwitchesTurnedOffBeforeTheEditorOpened)

@@ -29,10 +29,11 @@ namespace
     }
 } // namespace
 
-juce::String parseSetting (const juce::String& text, std::pair<juce::String, float>& result)
+juce::String parseSetting (const juce::String& text, std::pair<juce::String, float>& result,
+    const juce::String& option)
 {
     if (! text.containsChar ('='))
-        return "--set expects ID=VALUE, got '" + text + "'";
+        return option + " expects ID=VALUE, got '" + text + "'";
 
     const auto id = text.upToFirstOccurrenceOf ("=", false, false).trim();
     const auto valueText = text.fromFirstOccurrenceOf ("=", false, false);
@@ -91,6 +92,23 @@ ParseResult parseCommandLine (const juce::StringArray& args)
 
             options.settings.push_back (setting);
         }
+        else if (arg == "--at")
+        {
+            const auto time = nextValue();
+            const auto change = nextValue();
+            if (! time || ! change)
+                return fail ("--at needs SECONDS ID=VALUE");
+
+            const auto seconds = parseNumber (*time);
+            if (! seconds || *seconds < 0.0)
+                return fail ("time '" + *time + "' for --at is not a number of seconds from 0 up");
+
+            std::pair<juce::String, float> setting;
+            if (auto error = parseSetting (*change, setting, "--at"); error.isNotEmpty())
+                return fail (error);
+
+            options.automation.push_back ({ *seconds, setting.first, setting.second });
+        }
         else if (arg == "--preset")
         {
             const auto value = nextValue();
@@ -134,6 +152,9 @@ juce::String usage()
            "and writes a 32-bit float WAV file with the input's rate and channels.\n"
            "\n"
            "  --set ID=VALUE   set a parameter in its own units (Hz, dB, 0/1, 0 to 2); repeatable\n"
+           "  --at SECONDS ID=VALUE\n"
+           "                   change a parameter at that time of the input, at the sample, as host\n"
+           "                   automation would; repeatable\n"
            "  --preset FILE    start from a preset file or saved state; --set applies on top\n"
            "  --block N        block size in samples (default 512)\n"
            "  --list-params    list the parameters: index, ID, name, minimum, maximum, default\n"

@@ -8,10 +8,19 @@
 
 namespace zerval::render
 {
+/** A parameter change at a time of the input, applied at that sample as host automation would. */
+struct TimedSetting
+{
+    double seconds = 0.0;
+    juce::String id;
+    float value = 0.0f;
+};
+
 struct RenderOptions
 {
     juce::File input, output, preset;
     std::vector<std::pair<juce::String, float>> settings; // parameter ID, value in its own units
+    std::vector<TimedSetting> automation; // in the order given; the renderer sorts by time
     int blockSize = 512;
     bool listParameters = false;
     bool showHelp = false;
@@ -28,8 +37,9 @@ struct ParseResult
         block size and the number of file arguments; files themselves are checked by the renderer. */
 ParseResult parseCommandLine (const juce::StringArray& args);
 
-/** Checks one --set argument ("ID=VALUE"); returns an error or an empty string. */
-juce::String parseSetting (const juce::String& text, std::pair<juce::String, float>& result);
+/** Checks one --set or --at argument ("ID=VALUE"); returns an error or an empty string. */
+juce::String parseSetting (const juce::String& text, std::pair<juce::String, float>& result,
+    const juce::String& option = "--set");
 
 juce::String usage();
 

@@ -4,6 +4,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 
 namespace zerval::render
@@ -123,11 +125,26 @@ juce::String renderFile (const RenderOptions& options, bool showProgress)
         if (auto error = loadPreset (processor, options.preset); error.isNotEmpty())
             return error;
 
-    for (auto& [id, value] : options.settings)
+    auto setParameter = [&processor] (const juce::String& id, float value)
     {
         auto* param = processor.parameters.getParameter (id);
         param->setValueNotifyingHost (param->convertTo0to1 (value));
-    }
+    };
+
+    for (auto& [id, value] : options.settings)
+        setParameter (id, value);
+
+    // Automation in time order (changes at one time in the order given), each at its sample.
+    auto automation = options.automation;
+    std::stable_sort (automation.begin(), automation.end(),
+        [] (const TimedSetting& a, const TimedSetting& b) { return a.seconds < b.seconds; });
+    const auto sampleOf = [rate] (const TimedSetting& s)
+    { return (juce::int64) std::llround (s.seconds * rate); };
+
+    for (auto& change : automation)
+        if (sampleOf (change) > reader->lengthInSamples)
+            return "--at " + juce::String (change.seconds) + " is past the end of the input ("
+                   + juce::String ((double) reader->lengthInSamples / rate, 3) + " s)";
 
     if (! processor.prepareForOfflineRendering (rate, options.blockSize))
         return "internal error: the console impulse responses did not load";
@@ -153,17 +170,28 @@ juce::String renderFile (const RenderOptions& options, bool showProgress)
         const auto total = reader->lengthInSamples;
         ProgressBar progress (showProgress && total > (juce::int64) (progressAfterSeconds * rate));
 
-        for (juce::int64 position = 0; position < total; position += options.blockSize)
-        {
-            const int n = (int) juce::jmin ((juce::int64) options.blockSize, total - position);
-            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), numChannels, 0, n);
+        size_t nextChange = 0;
 
-            if (! reader->read (&block, 0, n, position, true, numChannels > 1))
+        for (juce::int64 position = 0, n = 0; position < total; position += n)
+        {
+            for (; nextChange < automation.size() && sampleOf (automation[nextChange]) <= position;
+                 ++nextChange)
+                setParameter (automation[nextChange].id, automation[nextChange].value);
+
+            // A block ends early where the next change is due.
+            auto end = juce::jmin (position + options.blockSize, total);
+            if (nextChange < automation.size())
+                end = juce::jmin (end, sampleOf (automation[nextChange]));
+
+            n = end - position;
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), numChannels, 0, (int) n);
+
+            if (! reader->read (&block, 0, (int) n, position, true, numChannels > 1))
                 return "error reading input: " + options.input.getFullPathName();
 
             processor.processBlock (block, midi);
 
-            if (! writer->writeFromAudioSampleBuffer (block, 0, n))
+            if (! writer->writeFromAudioSampleBuffer (block, 0, (int) n))
                 return "error writing output file: " + options.output.getFullPathName();
 
             progress.show (position + n, total);

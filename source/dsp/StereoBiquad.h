@@ -1,0 +1,49 @@
+#pragma once
+
+#include "dsp/StereoVector.h"
+
+namespace zerval::dsp
+{
+/** Normalised second-order coefficients (a0 = 1): y = b0·x + b1·x1 + b2·x2 − a1·y1 − a2·y2. */
+struct BiquadCoefficients
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+};
+
+/** A second-order section for left and right in lockstep, in direct form I with double-precision
+    state. Direct form I keeps the recursion to one multiply and one add per sample and behaves well
+    while its coefficients glide. */
+struct StereoBiquad
+{
+    StereoSample x1 {}, x2 {}, y1 {}, y2 {};
+
+    void reset() noexcept { x1 = x2 = y1 = y2 = StereoSample {}; }
+
+    bool isFinite() const noexcept { return dsp::isFinite (y1) && dsp::isFinite (y2); }
+
+    /** Filters `in` into `out` (they may be the same array). */
+    void process (const StereoSample* in, StereoSample* out, int numFrames,
+        const BiquadCoefficients& c) noexcept
+    {
+        const StereoSample b0 = splat (c.b0), b1 = splat (c.b1), b2 = splat (c.b2), a1 = splat (c.a1),
+                           a2 = splat (c.a2);
+        StereoSample sx1 = x1, sx2 = x2, sy1 = y1, sy2 = y2;
+
+        for (int i = 0; i < numFrames; ++i)
+        {
+            const StereoSample x = in[i];
+            const StereoSample y = ((b0 * x + b1 * sx1 + b2 * sx2) - a2 * sy2) - a1 * sy1;
+            sx2 = sx1;
+            sx1 = x;
+            sy2 = sy1;
+            sy1 = y;
+            out[i] = y;
+        }
+
+        x1 = sx1;
+        x2 = sx2;
+        y1 = sy1;
+        y2 = sy2;
+    }
+};
+} // namespace zerval::dsp
