@@ -176,8 +176,8 @@ void ZervalAudioProcessorEditor::valueChanged (juce::Value& value)
     {
         const int show = (int) value.getValue();
 
-        // The factory presets arrive in the preset folder the first time the browser opens (a
-        // plug-in host may open an editor without the user asking, so not at construction).
+        // Opening the browser copies the factory presets that the preset folder has never had (a
+        // host may open an editor nobody asked for, so this does not happen at construction).
         if (show == 1)
             if (audioProcessor.presetFolder.create().wasOk())
                 zerval::presets::installFactoryPresets (audioProcessor.presetFolder.get());
