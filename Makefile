@@ -1,6 +1,7 @@
 # Zerval: set-up, build, run and test on Debian 12.
-#   make run    installs what is missing, builds, starts the stand-alone app
+#   make run    installs what is missing, builds a Release copy, starts the stand-alone app
 #   make test   installs what is missing, builds, runs every test (starts Xvfb when DISPLAY is unset)
+#   make install / uninstall / deb   see "Release build, installation and the Debian package" below
 
 BUILD_DIR  ?= build
 BUILD_TYPE ?= Debug
@@ -20,7 +21,7 @@ PACKAGES += sordi lv2-dev
 ARTEFACTS  := $(BUILD_DIR)/Zerval_artefacts/$(BUILD_TYPE)
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test test-sanitizers test-threads fuzz bench install-plugins format clean
+.PHONY: all deps configure build test test-sanitizers test-threads fuzz bench format clean
 
 all: build
 
@@ -39,9 +40,6 @@ configure: deps
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-
-run: build
-	$(ARTEFACTS)/Standalone/Zerval
 
 test: build
 	tools/with-display.sh ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
@@ -92,14 +90,46 @@ bench: deps
 	tools/with-display.sh $(BUILD_DIR)-release/bench/zerval_editor_bench
 	tools/with-display.sh $(BUILD_DIR)-release/bench/zerval_preset_bench
 
-install-plugins: build
-	mkdir -p $(HOME)/.lv2 $(HOME)/.vst3
-	rm -rf $(HOME)/.lv2/Zerval.lv2 $(HOME)/.vst3/Zerval.vst3
-	cp -r $(ARTEFACTS)/LV2/Zerval.lv2 $(HOME)/.lv2/
-	cp -r $(ARTEFACTS)/VST3/Zerval.vst3 $(HOME)/.vst3/
-
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
 	rm -rf $(BUILD_DIR) $(BUILD_DIR)-release $(BUILD_DIR)-sanitizers $(BUILD_DIR)-tsan $(BUILD_DIR)-fuzz
+
+# ---- Release build, installation and the Debian package ----------------------------------------
+# make run                    builds the Release programs in build-release/ and starts the app
+# make install [PREFIX=...]   installs the Release build: bin/zerval, bin/zerval-render, the menu
+#                             entry and icons under PREFIX (default ~/.local); the plug-ins go to
+#                             ~/.lv2 and ~/.vst3 for a prefix in the home folder, else to
+#                             PREFIX/lib/lv2 and PREFIX/lib/vst3 (sudo is used when needed)
+# make install-plugins        installs only the Release plug-ins, the same way
+# make uninstall [PREFIX=...] removes what make install put under that prefix
+# make deb                    builds zerval_<version>_amd64.deb (installs into /usr) in build-release/
+PACKAGES += desktop-file-utils
+PACKAGES += dpkg-dev
+
+RELEASE_DIR     ?= $(BUILD_DIR)-release
+PREFIX          ?= $(HOME)/.local
+RELEASE_TARGETS := Zerval_Standalone Zerval_LV2 Zerval_VST3 zerval-render
+
+.PHONY: release run install install-plugins uninstall deb
+
+release: deps
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZERVAL_BUILD_TESTS=OFF
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target $(RELEASE_TARGETS)
+
+run: release
+	$(RELEASE_DIR)/Zerval_artefacts/Release/Standalone/Zerval
+
+install: release
+	packaging/install.sh install $(RELEASE_DIR) "$(PREFIX)"
+
+install-plugins: release
+	packaging/install.sh install $(RELEASE_DIR) "$(PREFIX)" plugins
+
+uninstall:
+	packaging/install.sh uninstall "$(PREFIX)"
+
+deb: release
+	cd $(RELEASE_DIR) && cpack -G DEB
+	dpkg-deb -c $(RELEASE_DIR)/zerval_*.deb

@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "files/RegularFile.h"
+#include "presets/FactoryPresets.h"
 
 namespace zerval::presets
 {
@@ -115,7 +116,9 @@ SaveOutcome save (ZervalAudioProcessor& processor, PresetFolder& folder, const j
 
     auto target = folder.get();
 
-    if (folderChoice != noSubFolder)
+    // The factory presets' folder is not the user's to save into: such a choice means the preset
+    // folder itself, as "None" does.
+    if (folderChoice != noSubFolder && folderChoice != factoryFolderName)
         target = target.getChildFile (folderChoice);
 
     target = target.getChildFile (fileNameFor (name));

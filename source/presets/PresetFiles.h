@@ -47,7 +47,8 @@ struct SaveOutcome
 };
 
 /** Sets the preset name, captures the state and writes it to the preset folder, or to
-        its direct sub-folder folderChoice unless that is noSubFolder. The preset folder is
+        its direct sub-folder folderChoice unless that is noSubFolder or the factory presets'
+        folder (both mean the preset folder itself). The preset folder is
         created when needed. A blank name saves nothing. When the write fails, the preset name
         goes back to what it was and the outcome names the reason. An existing file of the
         same name is replaced. */

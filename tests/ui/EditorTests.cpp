@@ -309,7 +309,31 @@ TEST_F (EditorTest, OpensAndClosesRepeatedly)
     pumpMessages (20);
 }
 
-TEST_F (EditorTest, FirstRunOpensAtBaseSizeAndStoresTheSizeOnClose)
+TEST_F (EditorTest, OpeningAndClosingWithoutAResizeWritesNoSettingsFile)
+{
+    // Hosts, and JUCE's LV2 helper during the build, open editors nobody resizes.
+    for (int i = 0; i < 2; ++i)
+    {
+        auto editor = openEditor();
+        EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 782, 282));
+    }
+
+    EXPECT_FALSE (settingsFile().exists());
+    EXPECT_FALSE (settingsFile().getParentDirectory().exists());
+
+    // A stored size is read but not written back when the user leaves it alone.
+    writeSettings (settingsFile(), 1000, 360);
+    const auto written = settingsFile().getLastModificationTime();
+    juce::MemoryBlock before, after;
+    ASSERT_TRUE (settingsFile().loadFileAsData (before));
+
+    openEditor().reset();
+    ASSERT_TRUE (settingsFile().loadFileAsData (after));
+    EXPECT_EQ (before, after);
+    EXPECT_EQ (settingsFile().getLastModificationTime(), written);
+}
+
+TEST_F (EditorTest, FirstRunOpensAtBaseSizeAndStoresAResizeOnClose)
 {
     EXPECT_EQ (zerval::settings::editorSettingsFile(), settingsFile());
     ASSERT_FALSE (settingsFile().exists());
