@@ -1,6 +1,7 @@
 # Zerval: set-up, build, run and test on Debian 12.
-#   make run    installs what is missing, builds, starts the stand-alone app
+#   make run    installs what is missing, builds a Release copy, starts the stand-alone app
 #   make test   installs what is missing, builds, runs every test (starts Xvfb when DISPLAY is unset)
+#   make install / uninstall / deb   see "Release build, installation and the Debian package" below
 
 BUILD_DIR  ?= build
 BUILD_TYPE ?= Debug
@@ -11,6 +12,8 @@ PACKAGES := build-essential cmake ninja-build pkg-config ccache git \
             libgtest-dev libbenchmark-dev fonts-dejavu-core \
             python3 python3-pil python3-numpy \
             xvfb xauth x11-utils xdotool clang-format
+# make fuzz: clang's libFuzzer and its sanitizer runtime
+PACKAGES += clang libclang-rt-14-dev
 
 # Plug-in hosting checks: sord_validate and the LV2 schemas it validates the LV2 description against.
 PACKAGES += sordi lv2-dev
@@ -18,7 +21,7 @@ PACKAGES += sordi lv2-dev
 ARTEFACTS  := $(BUILD_DIR)/Zerval_artefacts/$(BUILD_TYPE)
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test test-sanitizers bench install-plugins format clean
+.PHONY: all deps configure build test test-sanitizers test-threads fuzz bench format clean
 
 all: build
 
@@ -38,9 +41,6 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
-	$(ARTEFACTS)/Standalone/Zerval
-
 test: build
 	tools/with-display.sh ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
@@ -54,6 +54,35 @@ test-sanitizers: deps
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(CURDIR)/tools/ubsan.supp \
 	    tools/with-display.sh ctest --test-dir $(BUILD_DIR)-sanitizers --output-on-failure -j $(JOBS)
 
+# ThreadSanitizer over the program whose tests change parameters and states on one thread while
+# another runs the audio; only that program is built, in build-tsan/.
+test-threads: deps
+	cmake -S . -B $(BUILD_DIR)-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZERVAL_THREAD_SANITIZER=ON -DZERVAL_BUILD_BENCH=OFF
+	cmake --build $(BUILD_DIR)-tsan -j $(JOBS) --target zerval_thread_tests
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 $(BUILD_DIR)-tsan/tests/zerval_thread_tests \
+	    > $(BUILD_DIR)-tsan/thread-tests.log 2>&1; status=$$?; cat $(BUILD_DIR)-tsan/thread-tests.log; \
+	    if grep -q -e 'JUCE Assertion failure' -e 'Leaked objects detected' $(BUILD_DIR)-tsan/thread-tests.log; then exit 1; fi; \
+	    exit $$status
+
+# libFuzzer targets for stored states and presets and for the renderer's audio input, built by
+# clang with AddressSanitizer in build-fuzz/ (only the two fuzzers and what they link). Each runs
+# FUZZ_SECONDS from the seed corpus in tests/fuzz/corpus; what it finds lands in build-fuzz/.
+FUZZ_SECONDS ?= 60
+FUZZERS      := state audio
+
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+	    -DZERVAL_FUZZ=ON -DZERVAL_BUILD_TESTS=OFF -DZERVAL_BUILD_BENCH=OFF
+	cmake --build $(BUILD_DIR)-fuzz -j $(JOBS) --target $(FUZZERS:%=zerval_%_fuzzer)
+	for f in $(FUZZERS); do \
+	    mkdir -p $(BUILD_DIR)-fuzz/corpus-$$f && \
+	    ASAN_OPTIONS=detect_leaks=0 $(BUILD_DIR)-fuzz/tests/fuzz/zerval_$${f}_fuzzer \
+	        -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
+	        -dict=tests/fuzz/$$f.dict -artifact_prefix=$(BUILD_DIR)-fuzz/$$f- \
+	        $(BUILD_DIR)-fuzz/corpus-$$f tests/fuzz/corpus/$$f || exit 1; \
+	done
+
 bench: deps
 	cmake -S . -B $(BUILD_DIR)-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZERVAL_BUILD_TESTS=OFF
 	cmake --build $(BUILD_DIR)-release -j $(JOBS) --target zerval_bench zerval_editor_bench zerval_preset_bench
@@ -61,14 +90,46 @@ bench: deps
 	tools/with-display.sh $(BUILD_DIR)-release/bench/zerval_editor_bench
 	tools/with-display.sh $(BUILD_DIR)-release/bench/zerval_preset_bench
 
-install-plugins: build
-	mkdir -p $(HOME)/.lv2 $(HOME)/.vst3
-	rm -rf $(HOME)/.lv2/Zerval.lv2 $(HOME)/.vst3/Zerval.vst3
-	cp -r $(ARTEFACTS)/LV2/Zerval.lv2 $(HOME)/.lv2/
-	cp -r $(ARTEFACTS)/VST3/Zerval.vst3 $(HOME)/.vst3/
-
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-release
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-release $(BUILD_DIR)-sanitizers $(BUILD_DIR)-tsan $(BUILD_DIR)-fuzz
+
+# ---- Release build, installation and the Debian package ----------------------------------------
+# make run                    builds the Release programs in build-release/ and starts the app
+# make install [PREFIX=...]   installs the Release build: bin/zerval, bin/zerval-render, the menu
+#                             entry and icons under PREFIX (default ~/.local); the plug-ins go to
+#                             ~/.lv2 and ~/.vst3 for a prefix in the home folder, else to
+#                             PREFIX/lib/lv2 and PREFIX/lib/vst3 (sudo is used when needed)
+# make install-plugins        installs only the Release plug-ins, the same way
+# make uninstall [PREFIX=...] removes what make install put under that prefix
+# make deb                    builds zerval_<version>_amd64.deb (installs into /usr) in build-release/
+PACKAGES += desktop-file-utils
+PACKAGES += dpkg-dev
+
+RELEASE_DIR     ?= $(BUILD_DIR)-release
+PREFIX          ?= $(HOME)/.local
+RELEASE_TARGETS := Zerval_Standalone Zerval_LV2 Zerval_VST3 zerval-render
+
+.PHONY: release run install install-plugins uninstall deb
+
+release: deps
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZERVAL_BUILD_TESTS=OFF
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target $(RELEASE_TARGETS)
+
+run: release
+	$(RELEASE_DIR)/Zerval_artefacts/Release/Standalone/Zerval
+
+install: release
+	packaging/install.sh install $(RELEASE_DIR) "$(PREFIX)"
+
+install-plugins: release
+	packaging/install.sh install $(RELEASE_DIR) "$(PREFIX)" plugins
+
+uninstall:
+	packaging/install.sh uninstall "$(PREFIX)"
+
+deb: release
+	cd $(RELEASE_DIR) && cpack -G DEB
+	dpkg-deb -c $(RELEASE_DIR)/zerval_*.deb

@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include "presets/FactoryPresets.h"
 #include "settings/EditorSettings.h"
 #include "ui/FilmstripFrames.h"
 #include "ui/Pictures.h"
@@ -31,10 +32,13 @@ ZervalAudioProcessorEditor::ZervalAudioProcessorEditor (ZervalAudioProcessor& p)
 
     initProperties();
 
-    // The stored size is applied as it is; the aspect ratio only constrains interactive resizing.
-    const auto size = zerval::settings::readEditorSize (*properties.getUserSettings(),
-        { baseWidthPixels, baseHeightPixels });
+    // A stored size within range is applied as it is; the aspect ratio only constrains
+    // interactive resizing.
+    const juce::Point<int> baseSize { baseWidthPixels, baseHeightPixels };
+    const auto size = zerval::settings::readEditorSize (*properties.getUserSettings(), baseSize,
+        zerval::settings::largestEditorSize (baseSize));
     setSize (size.x, size.y);
+    openingSize = size;
 
     addAndMakeVisible (panel);
 
@@ -43,6 +47,10 @@ ZervalAudioProcessorEditor::ZervalAudioProcessorEditor (ZervalAudioProcessor& p)
     addAndMakeVisible (meter);
 
     startTimer (meterIntervalMs);
+
+    // The browser starts hidden, so the toggle must start from "hidden" too: an editor closed
+    // with its browser open leaves showBrowser at 1, and the first click would only reset it.
+    audioProcessor.showBrowser = 0;
 
     audioProcessor.filterEnabled.addListener (this);
     audioProcessor.eqEnabled.addListener (this);
@@ -62,9 +70,11 @@ ZervalAudioProcessorEditor::ZervalAudioProcessorEditor (ZervalAudioProcessor& p)
     addAndMakeVisible (logo);
     addAndMakeVisible (modeChooser);
 
-    // Dialogs, menus and message boxes anywhere in the application take the dark skin, and so does
-    // the stand-alone window's title bar (in place of the window skin the processor gave it).
-    juce::LookAndFeel::setDefaultLookAndFeel (&defaultSkin);
+    // The editor and everything in it wear the dark skin; Zerval's dialogs and menus carry their
+    // own copy. The process-wide default look-and-feel is left alone: in a plug-in host it belongs
+    // to the host and to any other Zerval editor. The stand-alone window is Zerval's own, so its
+    // title bar takes the skin too (in place of the window skin the processor gave it).
+    setLookAndFeel (&defaultSkin);
 
     if (audioProcessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
         if (auto* window = juce::TopLevelWindow::getTopLevelWindow (0))
@@ -72,14 +82,19 @@ ZervalAudioProcessorEditor::ZervalAudioProcessorEditor (ZervalAudioProcessor& p)
             window->setLookAndFeel (&defaultSkin);
             skinnedWindow = window;
         }
+
+    constructed = true;
 }
 
 ZervalAudioProcessorEditor::~ZervalAudioProcessorEditor()
 {
-    zerval::settings::storeEditorSize (*properties.getUserSettings(), { getWidth(), getHeight() });
+    // Opening and closing alone writes nothing (hosts and JUCE's LV2 helper open editors that
+    // nobody looks at); a size the user chose is kept for next time.
+    if (resizedSinceOpening)
+        zerval::settings::storeEditorSize (*properties.getUserSettings(), { getWidth(), getHeight() });
 
     // Back to the framework's look, not to the processor's window skin.
-    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
 
     if (skinnedWindow != nullptr && &skinnedWindow->getLookAndFeel() == &defaultSkin)
         skinnedWindow->setLookAndFeel (nullptr);
@@ -104,6 +119,9 @@ void ZervalAudioProcessorEditor::paint (juce::Graphics&) {}
 
 void ZervalAudioProcessorEditor::resized()
 {
+    if (constructed && getLocalBounds().getBottomRight() != openingSize)
+        resizedSinceOpening = true;
+
     constrainer.setFixedAspectRatio ((double) baseWidth / (double) baseHeight);
     setConstrainer (&constrainer);
     setResizable (true, true);
@@ -158,9 +176,19 @@ void ZervalAudioProcessorEditor::valueChanged (juce::Value& value)
     }
     else if (value.refersToSameSourceAs (audioProcessor.showBrowser))
     {
-        // Refreshed on every change, so presets saved while the browser was closed are there.
         const int show = (int) value.getValue();
-        browser.directoryList.refresh();
+
+        // Opening the browser copies the factory presets that the preset folder has never had (a
+        // host may open an editor nobody asked for, so this does not happen at construction).
+        if (show == 1)
+            if (audioProcessor.presetFolder.create().wasOk())
+                zerval::presets::installFactoryPresets (audioProcessor.presetFolder.get());
+
+        // Refreshed on every change, so presets saved while the browser was closed are there.
+        if (browser.directoryList.getDirectory() != audioProcessor.presetFolder.get())
+            browser.directoryList.setDirectory (audioProcessor.presetFolder.get(), true, true);
+        else
+            browser.directoryList.refresh();
 
         if (show == 1)
             animator.fadeIn (&browser, browserFadeMs);

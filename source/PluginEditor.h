@@ -19,8 +19,8 @@
 /** The window content: the control panel with its knobs and switches, the level meter, the logo
     and the mode chooser, laid out in a 782 × 282 design that scales with the window at a fixed
     aspect ratio. It attaches every control to its parameter, feeds the meter from a 10 ms timer,
-    enables and disables knobs as the FLTR and EQ switches change, and remembers its size in
-    Zerval.mod between runs. */
+    enables and disables knobs as the FLTR and EQ switches change, and remembers a size the user
+    chose in Zerval.mod between runs. */
 class ZervalAudioProcessorEditor
     : public juce::AudioProcessorEditor
     , private juce::Timer
@@ -71,13 +71,18 @@ private:
     FilmstripMeter meter;
     juce::Image meterImage;
 
-    // The preset browser, the header strip, the browser's fades and the skin that dialogs, menus
-    // and the window's title bar wear while this editor exists.
+    // The preset browser, the header strip, the browser's fades and the skin that this editor,
+    // its children and the stand-alone window's title bar wear.
     QXMIDIbrowser browser;
     MorvekMenuHeader header;
     juce::ComponentAnimator animator;
     MorvekBrowserSkin defaultSkin;
     juce::Component::SafePointer<juce::Component> skinnedWindow;
+
+    // Zerval.mod is written only when the size changed after opening.
+    juce::Point<int> openingSize;
+    bool constructed = false;
+    bool resizedSinceOpening = false;
 
     // Declared after the controls' owner so that they go first; an array destroys its elements last
     // to first, and the switch attachments go before the knob attachments.

@@ -4,6 +4,7 @@
 #include "dsp/LevelFollower.h"
 #include "params/ParameterIds.h"
 #include "params/ParameterTable.h"
+#include "state/StateBlobCheck.h"
 
 #include <cstring>
 
@@ -265,15 +266,25 @@ void ZervalAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void ZervalAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    // A host or the stand-alone wrapper has nowhere to show why a blob was refused; the
+    // current state simply stays.
+    if (sizeInBytes > 0)
+        restoreState (data, (size_t) sizeInBytes);
+}
 
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
-        return;
+juce::Result ZervalAudioProcessor::restoreState (const void* data, size_t sizeInBytes)
+{
+    const auto checked =
+        zerval::state::checkStateBlob (data, sizeInBytes, parameters.state.getType().toString());
 
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    if (checked.xml == nullptr)
+        return juce::Result::fail (checked.error);
+
+    parameters.replaceState (juce::ValueTree::fromXml (*checked.xml));
 
     // A restored project starts at its own master gain, not on a ramp from the previous one.
     gainJumpPending.store (true);
+    return juce::Result::ok();
 }
 
 //==============================================================================

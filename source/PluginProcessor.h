@@ -46,6 +46,10 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** Replaces the parameter tree with a stored state, or changes nothing and says why the
+        blob was refused (see zerval::state::checkStateBlob). */
+    juce::Result restoreState (const void* data, size_t sizeInBytes);
+
     //==============================================================================
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 

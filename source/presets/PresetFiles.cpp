@@ -1,6 +1,8 @@
 #include "presets/PresetFiles.h"
 
 #include "PluginProcessor.h"
+#include "files/RegularFile.h"
+#include "presets/FactoryPresets.h"
 
 namespace zerval::presets
 {
@@ -72,27 +74,6 @@ namespace
 
         return juce::Result::ok();
     }
-
-    juce::Result readFile (const juce::File& file, juce::MemoryBlock& data)
-    {
-        if (file.isDirectory())
-            return juce::Result::fail ("it is a folder");
-
-        juce::FileInputStream in (file);
-
-        if (in.failedToOpen())
-            return juce::Result::fail (in.getStatus().getErrorMessage());
-
-        if (in.getTotalLength() > maxPresetFileBytes)
-            return juce::Result::fail ("it is not a Zerval preset");
-
-        in.readIntoMemoryBlock (data);
-
-        if (in.getStatus().failed())
-            return juce::Result::fail (in.getStatus().getErrorMessage());
-
-        return juce::Result::ok();
-    }
 } // namespace
 
 const juce::Identifier& nameProperty()
@@ -135,7 +116,9 @@ SaveOutcome save (ZervalAudioProcessor& processor, PresetFolder& folder, const j
 
     auto target = folder.get();
 
-    if (folderChoice != noSubFolder)
+    // The factory presets' folder is not the user's to save into: such a choice means the preset
+    // folder itself, as "None" does.
+    if (folderChoice != noSubFolder && folderChoice != factoryFolderName)
         target = target.getChildFile (folderChoice);
 
     target = target.getChildFile (fileNameFor (name));
@@ -167,15 +150,9 @@ juce::Result load (ZervalAudioProcessor& processor, const juce::File& file)
 {
     juce::MemoryBlock data;
 
-    if (const auto read = readFile (file, data); read.failed())
+    if (const auto read = files::readRegularFile (file, maxPresetFileBytes, data); read.failed())
         return read;
 
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
-
-    if (xml == nullptr || ! xml->hasTagName (processor.parameters.state.getType()))
-        return juce::Result::fail ("it is not a Zerval preset");
-
-    processor.setStateInformation (data.getData(), (int) data.getSize());
-    return juce::Result::ok();
+    return processor.restoreState (data.getData(), data.getSize());
 }
 } // namespace zerval::presets

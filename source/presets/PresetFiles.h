@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presets/PresetFolder.h"
+#include "state/StateBlobCheck.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -17,7 +18,7 @@ inline constexpr const char* filePattern = "*.qxp";
 inline constexpr const char* noSubFolder = "None";
 
 /** Larger files are not state blobs (a blob is a few kilobytes); they are refused unread. */
-inline constexpr juce::int64 maxPresetFileBytes = 1 << 20;
+inline constexpr juce::int64 maxPresetFileBytes = (juce::int64) state::maxStateBytes;
 
 /** The root property of the parameter tree that holds the current preset name. */
 const juce::Identifier& nameProperty();
@@ -46,7 +47,8 @@ struct SaveOutcome
 };
 
 /** Sets the preset name, captures the state and writes it to the preset folder, or to
-        its direct sub-folder folderChoice unless that is noSubFolder. The preset folder is
+        its direct sub-folder folderChoice unless that is noSubFolder or the factory presets'
+        folder (both mean the preset folder itself). The preset folder is
         created when needed. A blank name saves nothing. When the write fails, the preset name
         goes back to what it was and the outcome names the reason. An existing file of the
         same name is replaced. */
@@ -54,7 +56,7 @@ SaveOutcome save (ZervalAudioProcessor& processor, PresetFolder& folder, const j
     const juce::String& folderChoice);
 
 /** Replaces every parameter and the preset name with those stored in the file. A file
-        that cannot be read or holds no state blob with the parameter tree's root leaves the
-        state untouched and the result says why. */
+        that is not a regular file, cannot be read or holds no valid state (see
+        zerval::state::checkStateBlob) leaves the state untouched and the result says why. */
 juce::Result load (ZervalAudioProcessor& processor, const juce::File& file);
 } // namespace zerval::presets

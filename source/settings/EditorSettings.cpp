@@ -1,5 +1,7 @@
 #include "settings/EditorSettings.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 namespace zerval::settings
 {
 juce::File userConfigFolder()
@@ -29,15 +31,42 @@ juce::PropertiesFile::Options editorSettingsOptions()
 
 juce::File editorSettingsFile() { return editorSettingsOptions().getDefaultFile(); }
 
-juce::Point<int> readEditorSize (const juce::PropertiesFile& file, juce::Point<int> baseSize)
+juce::Point<int> largestEditorSize (juce::Point<int> baseSize)
+{
+    juce::Point<int> largest;
+
+    for (auto& display : juce::Desktop::getInstance().getDisplays().displays)
+        largest = juce::Point<int> (juce::jmax (largest.x, display.userArea.getWidth()),
+            juce::jmax (largest.y, display.userArea.getHeight()));
+
+    if (largest.x <= 0 || largest.y <= 0)
+        largest = baseSize * 4;
+
+    return { juce::jmax (largest.x, baseSize.x), juce::jmax (largest.y, baseSize.y) };
+}
+
+juce::Point<int> readEditorSize (const juce::PropertiesFile& file, juce::Point<int> baseSize,
+    juce::Point<int> largestSize)
 {
     auto side = [&file] (const char* key, int base)
     {
-        const int stored = file.getIntValue (key, 0);
-        return stored > 0 ? stored : base;
+        const auto stored = file.getValue (key).getLargeIntValue();
+        return stored > 0 ? stored : (juce::int64) base;
     };
 
-    return { side (widthKey, baseSize.x), side (heightKey, baseSize.y) };
+    const juce::int64 width = side (widthKey, baseSize.x);
+    const juce::int64 height = side (heightKey, baseSize.y);
+    const auto largest =
+        juce::Point<int> (juce::jmax (largestSize.x, baseSize.x), juce::jmax (largestSize.y, baseSize.y));
+    const auto clampedWidth = (int) juce::jlimit ((juce::int64) baseSize.x, (juce::int64) largest.x, width);
+    const auto clampedHeight = (int) juce::jlimit ((juce::int64) baseSize.y, (juce::int64) largest.y, height);
+
+    if (clampedWidth == width && clampedHeight == height)
+        return { clampedWidth, clampedHeight };
+
+    // The largest size of the base aspect ratio that fits the clamped box.
+    const double scale = juce::jmin ((double) clampedWidth / baseSize.x, (double) clampedHeight / baseSize.y);
+    return { juce::roundToInt (baseSize.x * scale), juce::roundToInt (baseSize.y * scale) };
 }
 
 void storeEditorSize (juce::PropertiesFile& file, juce::Point<int> size)

@@ -22,8 +22,15 @@ juce::PropertiesFile::Options editorSettingsOptions();
 /** Where those options put the file. */
 juce::File editorSettingsFile();
 
-/** The stored size; a missing, zero or negative value gives the base size for that side. */
-juce::Point<int> readEditorSize (const juce::PropertiesFile& file, juce::Point<int> baseSize);
+/** The largest size the editor may open at: the largest screen's usable area, or four times
+        the base size when no screen is known. Never smaller than the base size. */
+juce::Point<int> largestEditorSize (juce::Point<int> baseSize);
+
+/** The stored size, kept within baseSize … largestSize. A missing, zero or negative value
+        gives the base size for that side. A size that had to be brought into range keeps the
+        base size's aspect ratio; one within range is applied as stored. */
+juce::Point<int> readEditorSize (const juce::PropertiesFile& file, juce::Point<int> baseSize,
+    juce::Point<int> largestSize);
 
 void storeEditorSize (juce::PropertiesFile& file, juce::Point<int> size);
 } // namespace zerval::settings

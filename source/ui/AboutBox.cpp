@@ -1,5 +1,7 @@
 #include "ui/AboutBox.h"
 
+#include "ui/SkinnedAlertWindow.h"
+
 namespace zerval::ui
 {
 juce::String aboutMessage()
@@ -13,12 +15,10 @@ juce::String aboutMessage()
 
 void showAboutBox (juce::Component* associatedComponent)
 {
-    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                      .withIconType (juce::MessageBoxIconType::NoIcon)
-                                      .withTitle ("Zerval")
-                                      .withMessage (aboutMessage())
-                                      .withButton ("Ok")
-                                      .withAssociatedComponent (associatedComponent),
-        nullptr);
+    auto* box = new SkinnedAlertWindow ("Zerval", aboutMessage(), juce::MessageBoxIconType::NoIcon,
+        associatedComponent);
+    box->addButton ("Ok", 0, juce::KeyPress (juce::KeyPress::escapeKey),
+        juce::KeyPress (juce::KeyPress::returnKey));
+    box->enterModalState (true, nullptr, true);
 }
 } // namespace zerval::ui

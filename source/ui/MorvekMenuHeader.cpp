@@ -3,6 +3,7 @@
 #include "BinaryData.h"
 #include "PluginProcessor.h"
 #include "params/ParameterIds.h"
+#include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
 #include "ui/AboutBox.h"
 #include "ui/Notice.h"
@@ -28,7 +29,12 @@ MorvekMenuHeader::MorvekMenuHeader (ZervalAudioProcessor& p)
     addAndMakeVisible (presetsButton);
 }
 
-MorvekMenuHeader::~MorvekMenuHeader() = default;
+MorvekMenuHeader::~MorvekMenuHeader()
+{
+    // An open menu wears menuSkin: close it while the skin still exists.
+    if (menuOpen)
+        juce::PopupMenu::dismissAllActiveMenus();
+}
 
 void MorvekMenuHeader::resized() { presetsButton.setBounds (1222, 16, 324, 60); }
 
@@ -65,8 +71,12 @@ juce::AlertWindow* MorvekMenuHeader::openSaveDialog()
     auto* dialog =
         zerval::ui::makePresetNameDialog ("Save Preset", processor.parameters.state, getTopLevelComponent());
 
+    // Saves go to the user's own folders, never among the factory presets.
+    auto subFolders = processor.presetFolder.listSubFolders();
+    subFolders.removeString (zerval::presets::factoryFolderName);
+
     juce::StringArray folderChoices { zerval::presets::noSubFolder };
-    folderChoices.addArray (processor.presetFolder.listSubFolders());
+    folderChoices.addArray (subFolders);
     dialog->addComboBox ("Folder", folderChoices, "Folder");
     dialog->getComboBoxComponent ("Folder")->setSelectedItemIndex (0, juce::dontSendNotification);
 
@@ -127,11 +137,16 @@ void MorvekMenuHeader::openMenu()
 {
     juce::Component::SafePointer<MorvekMenuHeader> header (this);
     rebuildMenu();
+    headerMenu.setLookAndFeel (&menuSkin);
+    menuOpen = true;
     headerMenu.showMenuAsync (juce::PopupMenu::Options(),
         [header] (int itemId)
         {
             if (header != nullptr)
+            {
+                header->menuOpen = false;
                 header->menuItemChosen (itemId);
+            }
         });
 }
 

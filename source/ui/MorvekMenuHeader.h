@@ -1,5 +1,6 @@
 #pragma once
 
+#include "skins/MorvekBrowserSkin.h"
 #include "ui/QXPresetsButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -47,7 +48,7 @@ public:
     /** Rebuilds the settings menu from the current mode; the menu shows what it holds. */
     const juce::PopupMenu& rebuildMenu();
 
-    /** Rebuilds the settings menu and shows it at the mouse, asynchronously. */
+    /** Rebuilds the settings menu and shows it at the mouse, asynchronously, in the browser skin. */
     void openMenu();
 
     /** What a chosen menu item does; 0 (dismissed) and unknown ids do nothing. */
@@ -67,7 +68,11 @@ private:
     void savePreset (const juce::String& name, const juce::String& folderChoice);
     void openPresetFolderInFileManager();
 
+    // The menu carries its own skin rather than the process-wide default, which in a plug-in host
+    // belongs to the host.
+    MorvekBrowserSkin menuSkin;
     juce::PopupMenu headerMenu;
+    bool menuOpen = false;
     ZervalAudioProcessor& processor;
     juce::Image headerImage;
 

@@ -1,12 +1,14 @@
 #include "ui/Notice.h"
 
+#include "ui/SkinnedAlertWindow.h"
+
 namespace zerval::ui
 {
 juce::AlertWindow* showNotice (const juce::String& title, const juce::String& message,
     juce::Component* associatedComponent)
 {
     auto* alert =
-        new juce::AlertWindow (title, message, juce::MessageBoxIconType::WarningIcon, associatedComponent);
+        new SkinnedAlertWindow (title, message, juce::MessageBoxIconType::WarningIcon, associatedComponent);
     alert->setDescription (message);
     alert->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey),
         juce::KeyPress (juce::KeyPress::escapeKey));

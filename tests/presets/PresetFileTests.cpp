@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <optional>
+#include <sys/stat.h>
 
 namespace presets = zerval::presets;
 using zerval::test::getParam;
@@ -237,6 +239,24 @@ TEST_F (PresetFiles, FilesThatAreNotPresetsChangeNothingAndSayWhy)
 
     (temp / "Presets/Folder.qxp").createDirectory();
 
+    // Special files in the preset folder: reading one could wait for ever or never end.
+    const auto fifo = temp / "Presets/fifo.qxp";
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto zeroLink = temp / "Presets/zero.qxp";
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zeroLink, true));
+
+    juce::MemoryOutputStream entityBomb;
+    const juce::String bombXml ("<!DOCTYPE PARAMS [<!ENTITY a \"&a;\">]><PARAMS presetName=\"&a;\"/>");
+    entityBomb.writeInt (0x21324356);
+    entityBomb.writeInt ((int) bombXml.getNumBytesAsUTF8());
+    entityBomb << bombXml;
+    entityBomb.writeByte (0);
+
+    auto nanXml = donor.parameters.copyState().createXml();
+    nanXml->getChildByAttribute ("id", "band10id")->setAttribute ("value", "nan");
+    juce::MemoryBlock nanMaster;
+    ZervalAudioProcessor::writeStateBlob (*nanXml, nanMaster);
+
     const struct
     {
         const char* what;
@@ -249,6 +269,10 @@ TEST_F (PresetFiles, FilesThatAreNotPresetsChangeNothingAndSayWhy)
         { "far too large", temp.write ("Presets/huge.qxp", huge) },
         { "missing", temp / "Presets/missing.qxp" },
         { "a folder", temp / "Presets/Folder.qxp" },
+        { "a FIFO", fifo },
+        { "a link to /dev/zero", zeroLink },
+        { "an entity bomb", temp.write ("Presets/entity.qxp", entityBomb.getMemoryBlock()) },
+        { "a master gain of nan", temp.write ("Presets/nan.qxp", nanMaster) },
     };
 
     setParam (processor, "band8id", 2.5f);
@@ -257,7 +281,18 @@ TEST_F (PresetFiles, FilesThatAreNotPresetsChangeNothingAndSayWhy)
 
     for (const auto& c : cases)
     {
-        const auto loaded = presets::load (processor, c.file);
+        // On its own thread, so that a load that blocks fails the test instead of stalling it.
+        auto pending = std::async (std::launch::async, [&] { return presets::load (processor, c.file); });
+
+        if (pending.wait_for (std::chrono::seconds (10)) != std::future_status::ready)
+        {
+            ADD_FAILURE() << c.what << " blocks the loader";
+            juce::FileOutputStream unblock (c.file); // a writer lets the reader go
+            pending.wait();
+            continue;
+        }
+
+        const auto loaded = pending.get();
         EXPECT_TRUE (loaded.failed()) << c.what;
         EXPECT_FALSE (loaded.getErrorMessage().isEmpty()) << c.what;
         EXPECT_EQ (stateOf (processor), before) << c.what;

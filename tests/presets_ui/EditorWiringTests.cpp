@@ -1,6 +1,8 @@
 #include "PluginEditor.h"
+#include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
 #include "presets_ui/UiSupport.h"
+#include "ui/Notice.h"
 
 #include <gtest/gtest.h>
 
@@ -144,21 +146,55 @@ TEST_F (EditorWiring, TheNameDisplaysToggleOpensTheBrowserAndAnOverlayClickClose
     EXPECT_EQ ((int) processor.showBrowser.getValue(), 0);
 }
 
-TEST_F (EditorWiring, OpeningTheBrowserListsPresetsSavedWhileItWasClosed)
+namespace
+{
+juce::StringArray listedNames (const juce::DirectoryContentsList& list)
+{
+    juce::StringArray names;
+
+    for (int i = 0; i < list.getNumFiles(); ++i)
+        names.add (list.getFile (i).getFileName());
+
+    names.sort (false);
+    return names;
+}
+} // namespace
+
+TEST_F (EditorWiring, OpeningTheBrowserListsPresetsSavedWhileItWasClosedAndTheFactoryFolder)
 {
     ASSERT_TRUE (pumpUntil ([this] { return ! browser().directoryList.isStillLoading(); }));
     EXPECT_EQ (browser().directoryList.getNumFiles(), 0);
+    EXPECT_FALSE (presetFolder().getChildFile ("Factory").exists()) << "an editor alone writes nothing";
 
     ASSERT_TRUE (
         zerval::presets::save (processor, processor.presetFolder, "Saved Later", "None").result.wasOk());
     processor.showBrowser = 1;
 
     EXPECT_TRUE (pumpUntil (
-        [this]
-        {
-            return browser().directoryList.getNumFiles() == 1
-                   && browser().directoryList.getFile (0).getFileName() == "Saved Later.qxp";
-        }));
+        [this] {
+            return listedNames (browser().directoryList)
+                   == juce::StringArray ({ "Factory", "Saved Later.qxp" });
+        }))
+        << listedNames (browser().directoryList).joinIntoString (", ");
+
+    EXPECT_EQ (presetFolder().getChildFile ("Factory").getNumberOfChildFiles (juce::File::findFiles, "*.qxp"),
+        zerval::presets::factoryPresets().size());
+}
+
+TEST_F (EditorWiring, AfterClosingWithTheBrowserOpenTheFirstToggleClickOpensItAgain)
+{
+    putOnDesktop();
+    click (editor->getHeader().presetsButton, { 300, 30 });
+    ASSERT_TRUE (pumpUntil ([this] { return browser().isVisible() && ! animator().isAnimating(); }));
+
+    editor = std::make_unique<ZervalAudioProcessorEditor> (processor);
+    putOnDesktop();
+    pumpMessages (50);
+    ASSERT_FALSE (browser().isVisible()) << "a new editor starts with the browser hidden";
+
+    click (editor->getHeader().presetsButton, { 300, 30 });
+    EXPECT_TRUE (pumpUntil ([this] { return browser().isVisible() && ! animator().isAnimating(); }));
+    EXPECT_EQ ((int) processor.showBrowser.getValue(), 1);
 }
 
 TEST_F (EditorWiring, DoubleClickLoadUpdatesTheNameDisplay)
@@ -176,37 +212,97 @@ TEST_F (EditorWiring, DoubleClickLoadUpdatesTheNameDisplay)
 }
 
 //==============================================================================
-TEST (EditorLookAndFeel, DialogsAndMenusWearTheBrowserSkinWhileAnEditorExists)
+namespace
 {
-    TempFolder temp;
-    ZervalAudioProcessor processor;
-    processor.presetFolder = zerval::PresetFolder (temp / "Presets", temp / "personal");
+/** The look-and-feel of the one open popup menu window, if any. */
+juce::LookAndFeel* openMenuLookAndFeel()
+{
+    auto& modals = *juce::ModalComponentManager::getInstance();
 
-    const auto dialogBackground = []
+    for (int i = 0; i < modals.getNumModalComponents(); ++i)
+        if (auto* c = modals.getModalComponent (i); dynamic_cast<juce::AlertWindow*> (c) == nullptr)
+            return &c->getLookAndFeel();
+
+    return nullptr;
+}
+
+/** Two plug-in instances in one host, each with its editor open. */
+struct TwoEditors
+{
+    TwoEditors()
     {
-        juce::AlertWindow alert ("Zerval", "message", juce::MessageBoxIconType::NoIcon);
-        return alert.findColour (juce::AlertWindow::backgroundColourId);
-    };
-    const auto menuBackground = []
-    { return juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::PopupMenu::backgroundColourId); };
+        for (auto& p : processors)
+            p.presetFolder = zerval::PresetFolder (temp / "Presets", temp / "personal");
 
-    const auto frameworkDialog = dialogBackground();
-    ASSERT_FALSE (isMorvekSkin (juce::LookAndFeel::getDefaultLookAndFeel()));
-
-    for (int round = 0; round < 3; ++round)
-    {
-        auto editor = std::make_unique<ZervalAudioProcessorEditor> (processor);
-
-        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &editor->getDefaultSkin());
-        EXPECT_EQ (dialogBackground(),
-            editor->getDefaultSkin().findColour (juce::AlertWindow::backgroundColourId));
-        EXPECT_EQ (menuBackground(), juce::Colour (0xfd191919)) << "the scheme's menu background";
-
-        editor.reset();
-
-        EXPECT_FALSE (isMorvekSkin (juce::LookAndFeel::getDefaultLookAndFeel())) << "round " << round;
-        EXPECT_EQ (dialogBackground(), frameworkDialog) << "round " << round;
+        for (size_t i = 0; i < editors.size(); ++i)
+            editors[i] = std::make_unique<ZervalAudioProcessorEditor> (processors[i]);
     }
+
+    ~TwoEditors() { closeEverything(); }
+
+    TempFolder temp;
+    std::array<ZervalAudioProcessor, 2> processors;
+    std::array<std::unique_ptr<ZervalAudioProcessorEditor>, 2> editors;
+};
+} // namespace
+
+TEST (EditorLookAndFeel, EditorsSkinTheirOwnDialogsAndMenusAndLeaveTheDefaultLookAlone)
+{
+    auto& frameworkDefault = juce::LookAndFeel::getDefaultLookAndFeel();
+    ASSERT_FALSE (isMorvekSkin (frameworkDefault));
+
+    TwoEditors host;
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &frameworkDefault) << "the host's default look";
+    EXPECT_EQ (&host.editors[0]->getLookAndFeel(), &host.editors[0]->getDefaultSkin());
+    EXPECT_TRUE (isMorvekSkin (host.editors[0]->getHeader().presetsButton.getLookAndFeel()));
+
+    // Closing one editor leaves the other's dialogs and menus skinned.
+    host.editors[1].reset();
+    auto& header = host.editors[0]->getHeader();
+
+    using Opener = std::function<void()>;
+    const std::pair<const char*, Opener> dialogs[] = {
+        { "Save Preset", [&header] { header.openSaveDialog(); } },
+        { "rename", [&header] { header.presetsButton.openRenameDialog(); } },
+        { "About box", [&header] { header.menuItemChosen (MorvekMenuHeader::about); } },
+        { "notice", [&header]
+            { zerval::ui::showNotice ("Preset not saved", "why", header.getTopLevelComponent()); } },
+    };
+
+    for (const auto& [what, open] : dialogs)
+    {
+        open();
+        ASSERT_TRUE (pumpUntil ([] { return topAlert() != nullptr; })) << what;
+        EXPECT_TRUE (isMorvekSkin (topAlert()->getLookAndFeel())) << what;
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &frameworkDefault) << what;
+        closeEverything();
+    }
+
+    header.openMenu();
+    ASSERT_TRUE (pumpUntil ([] { return numOpenMenus() == 1; }));
+    ASSERT_NE (openMenuLookAndFeel(), nullptr);
+    EXPECT_TRUE (isMorvekSkin (*openMenuLookAndFeel())) << "the settings menu";
+    closeEverything();
+}
+
+TEST (EditorLookAndFeel, DialogsAndMenusMayOutliveTheirEditor)
+{
+    // JUCE asserts (and the test fails) if a skin goes while a window still wears it.
+    TwoEditors host;
+    auto& header = host.editors[0]->getHeader();
+
+    header.menuItemChosen (MorvekMenuHeader::about);
+    ASSERT_TRUE (pumpUntil ([] { return topAlert() != nullptr; }));
+    host.editors[0].reset();
+    pumpMessages (20);
+    ASSERT_NE (topAlert(), nullptr) << "the About box stays open";
+    EXPECT_TRUE (isMorvekSkin (topAlert()->getLookAndFeel()));
+    closeEverything();
+
+    host.editors[1]->getHeader().openMenu();
+    ASSERT_TRUE (pumpUntil ([] { return numOpenMenus() == 1; }));
+    host.editors[1].reset();
+    EXPECT_TRUE (pumpUntil ([] { return numOpenMenus() == 0; })) << "the menu closes with its editor";
 }
 
 TEST (EditorLookAndFeel, TheStandAloneWindowWearsTheBrowserSkinThenFallsBackToTheFrameworksLook)

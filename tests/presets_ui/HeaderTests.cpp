@@ -285,6 +285,7 @@ TEST_F (Header, SaveDialogStartsWithTheStoredNameAndOffersTheSubFolders)
 {
     (temp / "Presets/Drums").createDirectory();
     (temp / "Presets/Vocals").createDirectory();
+    (temp / "Presets/Factory").createDirectory(); // the factory presets' folder is never offered
 
     for (const auto* stored : { (const char*) nullptr, "Warm Bus" })
     {

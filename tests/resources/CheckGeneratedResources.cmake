@@ -1,15 +1,25 @@
-# Runs the resource generator into a scratch folder and compares every file with resources/.
+# Runs a generator into a scratch folder and compares every file with the committed folder.
+#   -DPYTHON=... -DGENERATOR=tools/resources/generate.py (a Python script), or -DPROGRAM=... (a
+#   built program), each taking --out FOLDER
+#   -DCOMMITTED=resources -DCOUNT=31 -DSOURCE_DIR=... -DWORK_DIR=...
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 
+if(PROGRAM)
+    set(generator "${PROGRAM}")
+else()
+    set(generator "${PYTHON}" "${SOURCE_DIR}/${GENERATOR}")
+endif()
+
 execute_process(
-    COMMAND "${PYTHON}" "${SOURCE_DIR}/tools/resources/generate.py" --out "${WORK_DIR}"
+    COMMAND ${generator} --out "${WORK_DIR}"
     RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "generator failed: ${result}")
 endif()
 
-file(GLOB committed RELATIVE "${SOURCE_DIR}/resources" "${SOURCE_DIR}/resources/*")
+set(folder "${SOURCE_DIR}/${COMMITTED}")
+file(GLOB committed RELATIVE "${folder}" "${folder}/*")
 file(GLOB generated RELATIVE "${WORK_DIR}" "${WORK_DIR}/*")
 list(SORT committed)
 list(SORT generated)
@@ -18,16 +28,16 @@ if(NOT committed STREQUAL generated)
 endif()
 
 list(LENGTH committed count)
-if(NOT count EQUAL 31)
-    message(FATAL_ERROR "expected 31 resources, found ${count}")
+if(NOT count EQUAL COUNT)
+    message(FATAL_ERROR "expected ${COUNT} files in ${COMMITTED}, found ${count}")
 endif()
 
 foreach(name IN LISTS committed)
     execute_process(
-        COMMAND ${CMAKE_COMMAND} -E compare_files "${SOURCE_DIR}/resources/${name}" "${WORK_DIR}/${name}"
+        COMMAND ${CMAKE_COMMAND} -E compare_files "${folder}/${name}" "${WORK_DIR}/${name}"
         RESULT_VARIABLE differs)
     if(NOT differs EQUAL 0)
-        message(FATAL_ERROR "${name} differs from the generator's output")
+        message(FATAL_ERROR "${COMMITTED}/${name} differs from the generator's output")
     endif()
 endforeach()
-message(STATUS "all ${count} resources match the generator")
+message(STATUS "all ${count} files in ${COMMITTED} match the generator")

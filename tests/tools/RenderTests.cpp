@@ -1,31 +1,13 @@
 #include "helpers/EngineFixture.h"
+#include "tools/RenderSupport.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+using zerval::test::runRender;
+
 namespace
 {
-struct Result
-{
-    int exitCode;
-    juce::String output;
-};
-
-Result runRender (const juce::StringArray& args)
-{
-    juce::StringArray command;
-    command.add (ZERVAL_RENDER_PATH);
-    command.addArray (args);
-
-    juce::ChildProcess process;
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return { -1, "could not start" };
-
-    const auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    return { (int) process.getExitCode(), output };
-}
-
 /** A scratch folder with a short stereo test signal in several formats. */
 class RenderFixture : public testing::Test
 {

@@ -309,7 +309,31 @@ TEST_F (EditorTest, OpensAndClosesRepeatedly)
     pumpMessages (20);
 }
 
-TEST_F (EditorTest, FirstRunOpensAtBaseSizeAndStoresTheSizeOnClose)
+TEST_F (EditorTest, OpeningAndClosingWithoutAResizeWritesNoSettingsFile)
+{
+    // Hosts, and JUCE's LV2 helper during the build, open editors nobody resizes.
+    for (int i = 0; i < 2; ++i)
+    {
+        auto editor = openEditor();
+        EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 782, 282));
+    }
+
+    EXPECT_FALSE (settingsFile().exists());
+    EXPECT_FALSE (settingsFile().getParentDirectory().exists());
+
+    // A stored size is read but not written back when the user leaves it alone.
+    writeSettings (settingsFile(), 1000, 360);
+    const auto written = settingsFile().getLastModificationTime();
+    juce::MemoryBlock before, after;
+    ASSERT_TRUE (settingsFile().loadFileAsData (before));
+
+    openEditor().reset();
+    ASSERT_TRUE (settingsFile().loadFileAsData (after));
+    EXPECT_EQ (before, after);
+    EXPECT_EQ (settingsFile().getLastModificationTime(), written);
+}
+
+TEST_F (EditorTest, FirstRunOpensAtBaseSizeAndStoresAResizeOnClose)
 {
     EXPECT_EQ (zerval::settings::editorSettingsFile(), settingsFile());
     ASSERT_FALSE (settingsFile().exists());
@@ -407,4 +431,51 @@ TEST (EditorSettings, ConfigFolderFollowsAnAbsoluteXdgConfigHome)
         EXPECT_EQ (zerval::settings::editorSettingsFile(), c.folder.getChildFile ("Zerval/Zerval.mod"))
             << "'" << c.value << "'";
     }
+}
+
+TEST (EditorSettings, StoredSizesStayBetweenTheBaseSizeAndTheLargestSize)
+{
+    const auto file = juce::File::createTempFile (".mod");
+    const juce::Point<int> base { 782, 282 };
+
+    struct Case
+    {
+        juce::int64 width, height;
+        juce::Point<int> largest, expected;
+    };
+    const Case cases[] = {
+        { 1173, 423, { 1920, 1080 }, { 1173, 423 } }, // in range: as stored
+        { 1000, 1000, { 1920, 1080 }, { 1000, 1000 } }, // in range, any shape
+        { 1000000, 1000000, { 1920, 1080 }, { 1920, 692 } }, // too large: the base shape that fits
+        { 100000, 100000, base * 4, { 3128, 1128 } }, // no screen known: four times the base size
+        { 1, 1, { 1920, 1080 }, { 782, 282 } }, // too small: the base size
+        { 5000, 300, { 1920, 1080 }, { 832, 300 } }, // one side too large
+        { 10000000000, 423, { 1920, 1080 }, { 1173, 423 } }, // beyond an int
+        { 1173, 423, { 640, 480 }, { 782, 282 } }, // a screen smaller than the base size
+    };
+
+    for (const auto& c : cases)
+    {
+        {
+            juce::PropertiesFile settings (file, zerval::settings::editorSettingsOptions());
+            settings.setValue ("Width", c.width);
+            settings.setValue ("Height", c.height);
+        }
+
+        juce::PropertiesFile settings (file, zerval::settings::editorSettingsOptions());
+        EXPECT_EQ (zerval::settings::readEditorSize (settings, base, c.largest), c.expected)
+            << c.width << "x" << c.height;
+    }
+
+    file.deleteFile();
+}
+
+TEST_F (EditorTest, AHugeStoredSizeOpensNoLargerThanTheScreen)
+{
+    writeSettings (settingsFile(), 1000000, 1000000);
+    const auto largest = zerval::settings::largestEditorSize ({ 782, 282 });
+    auto editor = openEditor();
+    EXPECT_LE (editor->getWidth(), largest.x);
+    EXPECT_LE (editor->getHeight(), largest.y);
+    EXPECT_NEAR ((double) editor->getWidth() / editor->getHeight(), 782.0 / 282.0, 0.01);
 }

@@ -1,6 +1,7 @@
 #include "RenderOptions.h"
 
 #include "params/ParameterTable.h"
+#include "params/ValueCheck.h"
 
 namespace zerval::render
 {
@@ -22,11 +23,6 @@ namespace
 
         return value;
     }
-
-    juce::String formatNumber (float value)
-    {
-        return value == std::round (value) ? juce::String ((juce::int64) value) : juce::String (value);
-    }
 } // namespace
 
 juce::String parseSetting (const juce::String& text, std::pair<juce::String, float>& result,
@@ -42,20 +38,19 @@ juce::String parseSetting (const juce::String& text, std::pair<juce::String, flo
     if (info == nullptr)
         return "unknown parameter ID '" + id + "' (--list-params shows them)";
 
-    const auto value = parseNumber (valueText);
+    float value = 0.0f;
 
-    if (! value.has_value())
-        return "value '" + valueText + "' for " + id + " is not a number";
+    switch (checkValueText (*info, valueText, value))
+    {
+        case ValueProblem::none: break;
+        case ValueProblem::notANumber: return "value '" + valueText + "' for " + id + " is not a number";
+        case ValueProblem::outOfRange:
+            return id + "=" + valueText.trim() + " is out of range (" + rangeText (*info) + ")";
+        case ValueProblem::notWhole:
+            return id + "=" + valueText.trim() + " must be a whole number from " + rangeText (*info);
+    }
 
-    if (*value < info->minimum || *value > info->maximum)
-        return id + "=" + valueText.trim() + " is out of range (" + formatNumber (info->minimum) + " to "
-               + formatNumber (info->maximum) + ")";
-
-    if (info->kind == ParameterKind::integer && *value != std::floor (*value))
-        return id + "=" + valueText.trim() + " must be a whole number from " + formatNumber (info->minimum)
-               + " to " + formatNumber (info->maximum);
-
-    result = { id, (float) *value };
+    result = { id, value };
     return {};
 }
 

@@ -1,6 +1,10 @@
 #include "Renderer.h"
 
+#include "AudioInput.h"
 #include "PluginProcessor.h"
+#include "TemporaryOutput.h"
+#include "files/RegularFile.h"
+#include "state/StateBlobCheck.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -18,18 +22,37 @@ namespace
 
     juce::String checkPaths (const RenderOptions& options)
     {
-        if (! options.input.existsAsFile())
-            return "input file not found: " + options.input.getFullPathName();
+        const auto inputPath = options.input.getFullPathName();
+
+        if (! options.input.exists())
+            return "input file not found: " + inputPath;
+
+        if (auto reason = files::checkRegularFile (options.input); reason.isNotEmpty())
+            return "cannot read input " + inputPath + ": " + reason;
+
+        if (options.preset != juce::File())
+            if (auto reason = files::checkRegularFile (options.preset, (juce::int64) state::maxStateBytes);
+                reason.isNotEmpty())
+                return "cannot read preset file: " + options.preset.getFullPathName() + " (" + reason + ")";
+
+        const auto outputPath = options.output.getFullPathName();
 
         if (options.output.isDirectory())
-            return "output is a directory: " + options.output.getFullPathName();
+            return "output is a directory: " + outputPath;
 
-        const auto resolvedInput = options.input.getLinkedTarget();
-        const auto resolvedOutput =
-            options.output.exists() ? options.output.getLinkedTarget() : options.output;
+        // Identities, not path texts: links, linked folders and hard links all lead to the
+        // same file.
+        if (const auto output = files::identityOf (options.output))
+        {
+            if (output == files::identityOf (options.input))
+                return "output file is the same as the input: " + outputPath;
 
-        if (resolvedInput == resolvedOutput || options.input == options.output)
-            return "output file is the same as the input: " + options.output.getFullPathName();
+            if (options.preset != juce::File() && output == files::identityOf (options.preset))
+                return "output file is the same as the preset: " + outputPath;
+
+            if (auto reason = files::checkRegularFile (options.output); reason.isNotEmpty())
+                return "cannot replace output " + outputPath + ": " + reason;
+        }
 
         const auto folder = options.output.getParentDirectory();
 
@@ -46,15 +69,15 @@ namespace
     {
         juce::MemoryBlock blob;
 
-        if (! presetFile.existsAsFile() || ! presetFile.loadFileAsData (blob))
-            return "cannot read preset file: " + presetFile.getFullPathName();
+        if (const auto read = files::readRegularFile (presetFile, (juce::int64) state::maxStateBytes, blob);
+            read.failed())
+            return "cannot read preset file: " + presetFile.getFullPathName() + " (" + read.getErrorMessage()
+                   + ")";
 
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+        if (const auto restored = processor.restoreState (blob.getData(), blob.getSize()); restored.failed())
+            return "not a valid preset file: " + presetFile.getFullPathName() + " ("
+                   + restored.getErrorMessage() + ")";
 
-        if (xml == nullptr || ! xml->hasTagName (processor.parameters.state.getType()))
-            return "not a valid preset file: " + presetFile.getFullPathName();
-
-        processor.setStateInformation (blob.getData(), (int) blob.getSize());
         return {};
     }
 
@@ -99,18 +122,14 @@ juce::String renderFile (const RenderOptions& options, bool showProgress)
     if (auto error = checkPaths (options); error.isNotEmpty())
         return error;
 
-    juce::AudioFormatManager formats;
-    formats.registerFormat (new juce::WavAudioFormat(), true);
-    formats.registerFormat (new juce::AiffAudioFormat(), false);
-    formats.registerFormat (new juce::FlacAudioFormat(), false);
+    juce::String inputError;
+    auto input = AudioInput::open (options.input.createInputStream(), inputError);
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (options.input));
+    if (input == nullptr)
+        return "cannot read input (" + inputError + "): " + options.input.getFullPathName();
 
-    if (reader == nullptr)
-        return "cannot read input (not a WAV, AIFF or FLAC file): " + options.input.getFullPathName();
-
-    const int numChannels = (int) reader->numChannels;
-    const double rate = reader->sampleRate;
+    const int numChannels = input->getNumChannels();
+    const double rate = input->getSampleRate();
 
     if (numChannels < 1 || numChannels > 2)
         return "unsupported input: " + juce::String (numChannels) + " channels (mono or stereo only)";
@@ -142,14 +161,18 @@ juce::String renderFile (const RenderOptions& options, bool showProgress)
     { return (juce::int64) std::llround (s.seconds * rate); };
 
     for (auto& change : automation)
-        if (sampleOf (change) > reader->lengthInSamples)
+        if (sampleOf (change) > input->getLengthInSamples())
             return "--at " + juce::String (change.seconds) + " is past the end of the input ("
-                   + juce::String ((double) reader->lengthInSamples / rate, 3) + " s)";
+                   + juce::String ((double) input->getLengthInSamples() / rate, 3) + " s)";
 
     if (! processor.prepareForOfflineRendering (rate, options.blockSize))
         return "internal error: the console impulse responses did not load";
 
-    juce::TemporaryFile temp (options.output, juce::TemporaryFile::useHiddenFile);
+    TemporaryOutput temp (options.output);
+
+    if (temp.getError().isNotEmpty())
+        return "cannot write output file: " + options.output.getFullPathName() + " (" + temp.getError() + ")";
+
     {
         auto stream = temp.getFile().createOutputStream();
 
@@ -167,7 +190,7 @@ juce::String renderFile (const RenderOptions& options, bool showProgress)
 
         juce::AudioBuffer<float> buffer (numChannels, options.blockSize);
         juce::MidiBuffer midi;
-        const auto total = reader->lengthInSamples;
+        const auto total = input->getLengthInSamples();
         ProgressBar progress (showProgress && total > (juce::int64) (progressAfterSeconds * rate));
 
         size_t nextChange = 0;
@@ -186,8 +209,8 @@ juce::String renderFile (const RenderOptions& options, bool showProgress)
             n = end - position;
             juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), numChannels, 0, (int) n);
 
-            if (! reader->read (&block, 0, (int) n, position, true, numChannels > 1))
-                return "error reading input: " + options.input.getFullPathName();
+            if (juce::String readError; ! input->read (block, (int) n, position, readError))
+                return "error reading input (" + readError + "): " + options.input.getFullPathName();
 
             processor.processBlock (block, midi);
 
@@ -203,8 +226,9 @@ juce::String renderFile (const RenderOptions& options, bool showProgress)
             return "error writing output file: " + options.output.getFullPathName();
     }
 
-    if (! temp.overwriteTargetFileWithTemporary())
-        return "cannot move the rendered file into place: " + options.output.getFullPathName();
+    if (! temp.commit())
+        return "cannot move the rendered file into place: " + options.output.getFullPathName() + " ("
+               + temp.getError() + ")";
 
     return {};
 }

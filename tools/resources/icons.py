@@ -1,4 +1,5 @@
-"""Small icons: the browser's folder and preset-file pictures (grey + alpha) and the logo."""
+"""Small icons: the browser's folder and preset-file pictures (grey + alpha), the logo and the
+desktop icon drawn from it."""
 
 import math
 
@@ -40,14 +41,30 @@ LOGO_CENTRE = (28.5, 24.6)
 LOGO_RADIUS = 24.2
 
 
-def logo():
-    """The QX monogram on a dark badge ringed with the seven band colours."""
-    c = Canvas(57, 57, scale=8)
-    cx, cy = LOGO_CENTRE
-    c.ellipse(cx, cy, LOGO_RADIUS, fill=(26, 26, 29, 255))
+def _badge(c, cx, cy, radius):
+    """The QX monogram on a dark badge ringed with the seven band colours; sizes follow the radius."""
+    k = radius / LOGO_RADIUS
+    c.ellipse(cx, cy, radius, fill=(26, 26, 29, 255))
     span = 360.0 / len(palette.ACCENTS)
     for i, colour in enumerate(palette.ACCENTS):
         start = -90.0 + i * span + 3.0
-        c.arc(cx, cy, LOGO_RADIUS - 2.3, start, start + span - 6.0, fill=colour + (255,), width=2.8)
-    c.text(cx, cy + 0.8, "QX", 19, (240, 240, 242, 255), bold=True)
+        c.arc(cx, cy, radius - 2.3 * k, start, start + span - 6.0, fill=colour + (255,), width=2.8 * k)
+    c.text(cx, cy + 0.8 * k, "QX", 19 * k, (240, 240, 242, 255), bold=True)
+
+
+def logo():
+    """The QX monogram on a dark badge ringed with the seven band colours."""
+    c = Canvas(57, 57, scale=8)
+    _badge(c, LOGO_CENTRE[0], LOGO_CENTRE[1], LOGO_RADIUS)
+    return c.result()
+
+
+# The desktop icon sizes: the logo's badge, centred, with a thin clear margin.
+APP_ICON_SIZES = (48, 128, 256)
+
+
+def app_icon(size):
+    """The logo's badge as a square desktop icon of size x size pixels."""
+    c = Canvas(size, size, scale=max(2, 512 // size))
+    _badge(c, size / 2.0, size / 2.0, size * 0.46)
     return c.result()

@@ -1,0 +1,87 @@
+#include "standalone/ZervalStandaloneApp.h"
+
+#include "standalone/DisplayCheck.h"
+
+#include <iostream>
+
+ZervalStandaloneApp::ZervalStandaloneApp()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = getApplicationName();
+    options.filenameSuffix = ".settings";
+    options.osxLibrarySubFolder = "Application Support";
+#if JUCE_LINUX || JUCE_BSD
+    options.folderName = "~/.config";
+#endif
+    appProperties.setStorageParameters (options);
+}
+
+const juce::String ZervalStandaloneApp::getApplicationName()
+{
+    return juce::CharPointer_UTF8 (JucePlugin_Name);
+}
+
+const juce::String ZervalStandaloneApp::getApplicationVersion() { return JucePlugin_VersionString; }
+
+juce::StandaloneFilterWindow* ZervalStandaloneApp::createWindow()
+{
+#ifdef JucePlugin_PreferredChannelConfigurations
+    juce::StandalonePluginHolder::PluginInOuts channels[] = { JucePlugin_PreferredChannelConfigurations };
+    const juce::Array<juce::StandalonePluginHolder::PluginInOuts> channelConfigurations (channels,
+        juce::numElementsInArray (channels));
+#else
+    const juce::Array<juce::StandalonePluginHolder::PluginInOuts> channelConfigurations;
+#endif
+
+    return new juce::StandaloneFilterWindow (getApplicationName(),
+        juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+        appProperties.getUserSettings(), false, {}, nullptr, channelConfigurations);
+}
+
+void ZervalStandaloneApp::initialise (const juce::String&)
+{
+    if (! zerval::standalone::haveUsableDisplay())
+    {
+        std::cerr << zerval::standalone::noDisplayMessage() << std::endl;
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
+    mainWindow.reset (createWindow());
+
+    // Everything in this process is Zerval's, so the skin can be the default look.
+    juce::LookAndFeel::setDefaultLookAndFeel (&appSkin);
+
+    mainWindow->setVisible (true);
+}
+
+void ZervalStandaloneApp::shutdown()
+{
+    mainWindow = nullptr;
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    appProperties.saveIfNeeded();
+}
+
+void ZervalStandaloneApp::systemRequestedQuit()
+{
+    if (mainWindow != nullptr)
+        mainWindow->pluginHolder->savePluginState();
+
+    if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+    {
+        juce::Timer::callAfterDelay (100,
+            []
+            {
+                if (auto* app = juce::JUCEApplicationBase::getInstance())
+                    app->systemRequestedQuit();
+            });
+    }
+    else
+    {
+        quit();
+    }
+}
+
+juce::JUCEApplicationBase* juce_CreateApplication();
+juce::JUCEApplicationBase* juce_CreateApplication() { return new ZervalStandaloneApp(); }

@@ -1,0 +1,54 @@
+// libFuzzer target: audio files as zerval-render opens and reads them.
+
+#include "../../tools/render/AudioInput.h"
+#include "FuzzSupport.h"
+
+#include <cmath>
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    zerval::fuzz::initialiseOnce();
+
+    juce::String error;
+    auto input = zerval::render::AudioInput::open (
+        std::make_unique<juce::MemoryInputStream> (data, size, true), error);
+
+    if (input == nullptr)
+    {
+        if (error.isEmpty())
+            __builtin_trap();
+
+        return 0;
+    }
+
+    const int channels = input->getNumChannels();
+
+    if (channels < 1 || channels > 2 || input->getLengthInSamples() < 0)
+        return 0; // the renderer refuses these before reading
+
+    // What the renderer reads: every frame, in blocks, never more than the file holds.
+    constexpr int blockSize = 512;
+    constexpr juce::int64 maxFrames = 1 << 16;
+    juce::AudioBuffer<float> buffer (channels, blockSize);
+    const auto total = juce::jmin (input->getLengthInSamples(), maxFrames);
+
+    for (juce::int64 position = 0; position < total; position += blockSize)
+    {
+        const int n = (int) juce::jmin ((juce::int64) blockSize, total - position);
+
+        if (! input->read (buffer, n, position, error))
+        {
+            if (error.isEmpty())
+                __builtin_trap();
+
+            break;
+        }
+
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < n; ++i)
+                if (std::isnan (buffer.getSample (ch, i)))
+                    __builtin_trap();
+    }
+
+    return 0;
+}

@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""Writes the fuzzers' seed corpus (committed; rerun only to change it): a few small stored
+states and a few small audio files of every container and sample format the renderer reads."""
+
+import math
+import pathlib
+import struct
+
+HERE = pathlib.Path(__file__).resolve().parent
+DEFAULTS = [("band1id", 22000.0), ("band2id", 500.0), ("band3id", 500.0), ("band4id", 500.0),
+            ("band15d", 800.0), ("band6id", 800.0), ("band7id", 50.0), ("band8id", 0.0),
+            ("band9id", 0.0), ("band10id", 0.0), ("band11id", 0.0), ("band12id", 0.0),
+            ("band13id", 0.0), ("band14id", 0.0), ("button1id", 1.0), ("button2id", 1.0),
+            ("button3id", 1.0), ("button4id", 1.0), ("button5id", 1.0), ("button6id", 1.0),
+            ("button7id", 1.0), ("button8id", 1.0), ("dtype", 0.0)]
+
+
+def blob(text):
+    data = text.encode("utf-8")
+    return struct.pack("<II", 0x21324356, len(data)) + data + b"\0"
+
+
+def state(values, name=None, header=""):
+    attrs = f' presetName="{name}"' if name is not None else ""
+    params = "".join(f'<PARAM id="{i}" value="{v!r}"/>' for i, v in values)
+    return blob(f"{header}<PARAMS{attrs}>{params}</PARAMS>")
+
+
+def samples(frames, channels):
+    return [[0.5 * math.sin(0.05 * (n + 1) * (c + 1)) for c in range(channels)] for n in range(frames)]
+
+
+def wav(frames, channels, bits, fmt=1):
+    width = bits // 8
+    data = bytearray()
+    for frame in samples(frames, channels):
+        for x in frame:
+            if fmt == 3:
+                data += struct.pack("<f", x)
+            elif bits == 8:
+                data += struct.pack("<B", int(128 + 127 * x))
+            else:
+                data += int(x * (2 ** (bits - 1) - 1)).to_bytes(width, "little", signed=True)
+    fmt_chunk = struct.pack("<HHIIHH", fmt, channels, 44100, 44100 * channels * width, channels * width, bits)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt_chunk + b"data" + struct.pack("<I", len(data)) + data
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def aiff(frames, channels, bits, compression=None):
+    width = bits // 8
+    data = bytearray()
+    little = compression == b"sowt"
+    for frame in samples(frames, channels):
+        for x in frame:
+            if compression == b"fl32":
+                data += struct.pack(">f", x)
+            else:
+                data += int(x * (2 ** (bits - 1) - 1)).to_bytes(width, "little" if little else "big", signed=True)
+    rate = bytes([0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0])
+    comm = struct.pack(">hIh", channels, frames, bits) + rate
+    kind = b"AIFF"
+    chunks = b""
+    if compression is not None:
+        kind = b"AIFC"
+        comm += compression + b"\0\0"
+        chunks += b"FVER" + struct.pack(">II", 4, 0xA2805140)
+    chunks += b"COMM" + struct.pack(">I", len(comm)) + comm
+    chunks += b"SSND" + struct.pack(">III", 8 + len(data), 0, 0) + data
+    return b"FORM" + struct.pack(">I", 4 + len(chunks)) + kind + chunks
+
+
+def crc8(data):
+    crc = 0
+    for byte in data:
+        crc ^= byte
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x07) & 0xFF if crc & 0x80 else (crc << 1) & 0xFF
+    return crc
+
+
+def crc16(data):
+    crc = 0
+    for byte in data:
+        crc ^= byte << 8
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x8005) & 0xFFFF if crc & 0x8000 else (crc << 1) & 0xFFFF
+    return crc
+
+
+def flac(frames, channels):
+    """A FLAC stream of one frame with verbatim 16-bit subframes."""
+    info = struct.pack(">HH", frames, frames) + b"\0" * 6
+    packed = (44100 << 44) | ((channels - 1) << 41) | (15 << 36) | frames
+    info += packed.to_bytes(8, "big") + b"\0" * 16
+    stream = b"fLaC" + bytes([0x80]) + len(info).to_bytes(3, "big") + info
+    header = bytes([0xFF, 0xF8, 0x69, ((channels - 1) << 4) | 0x08, 0x00, frames - 1])
+    header += bytes([crc8(header)])
+    frame = bytearray(header)
+    columns = list(zip(*samples(frames, channels)))
+    for column in columns:
+        frame.append(0x02)  # verbatim subframe
+        for x in column:
+            frame += int(x * 32767).to_bytes(2, "big", signed=True)
+    frame += crc16(frame).to_bytes(2, "big")
+    return stream + bytes(frame)
+
+
+def main():
+    states = HERE / "corpus" / "state"
+    audio = HERE / "corpus" / "audio"
+    states.mkdir(parents=True, exist_ok=True)
+    audio.mkdir(parents=True, exist_ok=True)
+
+    changed = [(i, {"band8id": -3.5, "dtype": 2.0, "button5id": 0.0}.get(i, v)) for i, v in DEFAULTS]
+    (states / "default").write_bytes(state(DEFAULTS))
+    (states / "named").write_bytes(state(changed, "Warm &amp; bright"))
+    (states / "declared").write_bytes(state(DEFAULTS[:5], "x", '<?xml version="1.0" encoding="UTF-8"?>\n'))
+    (states / "commented").write_bytes(blob('<!-- by hand --><PARAMS presetName=\'a&#x41;\'>'
+                                            '<PARAM id="band9id" value=" 6 "/><![CDATA[x]]></PARAMS>'))
+
+    (audio / "pcm16-stereo.wav").write_bytes(wav(32, 2, 16))
+    (audio / "pcm24-mono.wav").write_bytes(wav(32, 1, 24))
+    (audio / "pcm8-stereo.wav").write_bytes(wav(16, 2, 8))
+    (audio / "float32-stereo.wav").write_bytes(wav(16, 2, 32, fmt=3))
+    (audio / "pcm16-stereo.aiff").write_bytes(aiff(32, 2, 16))
+    (audio / "sowt-mono.aifc").write_bytes(aiff(16, 1, 16, b"sowt"))
+    (audio / "fl32-stereo.aifc").write_bytes(aiff(16, 2, 32, b"fl32"))
+    (audio / "verbatim-stereo.flac").write_bytes(flac(32, 2))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,206 @@
+#include "helpers/EngineFixture.h"
+#include "presets/FactoryPresets.h"
+#include "presets/PresetFiles.h"
+#include "presets/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace presets = zerval::presets;
+using namespace zerval::test;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr double referenceHz = 1000.0;
+
+const presets::FactoryPreset* findPreset (const juce::String& fileName)
+{
+    static const auto all = presets::factoryPresets();
+
+    for (auto& p : all)
+        if (p.fileName == fileName)
+            return &p;
+
+    return nullptr;
+}
+
+/** Gain in dB at each frequency, relative to 1 kHz, of the processor loaded with a preset. A quiet
+        sine keeps the saturating modes in their linear region. */
+std::map<double, double> relativeResponse (const presets::FactoryPreset& preset,
+    const std::vector<double>& hz)
+{
+    ZervalAudioProcessor processor;
+    processor.setPlayConfigDetails (2, 2, rate, 512);
+    processor.setStateInformation (preset.data, (int) preset.size);
+    processor.prepareForOfflineRendering (rate, 512);
+
+    auto gainAt = [&processor] (double f)
+    {
+        const auto in = sine (f, rate, (int) rate / 2, 2, 0.01f);
+        return steadyGainDb (in, render (processor, in, 512));
+    };
+
+    const double reference = gainAt (referenceHz);
+    std::map<double, double> response;
+
+    for (auto f : hz)
+        response[f] = gainAt (f) - reference;
+
+    return response;
+}
+
+juce::MemoryBlock bytesOf (const presets::FactoryPreset& preset) { return { preset.data, preset.size }; }
+
+juce::MemoryBlock contentsOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+} // namespace
+
+TEST (FactoryPresets, EachIsAStateBlobNamedLikeItsFile)
+{
+    const auto all = presets::factoryPresets();
+    EXPECT_GE (all.size(), 8);
+    EXPECT_LE (all.size(), 14);
+
+    ZervalAudioProcessor fresh;
+    const auto defaults = stateOf (fresh);
+
+    for (const auto& preset : all)
+    {
+        ASSERT_TRUE (preset.fileName.endsWith (presets::fileExtension)) << preset.fileName;
+
+        ZervalAudioProcessor processor;
+        processor.setStateInformation (preset.data, (int) preset.size);
+        const auto name = presets::storedName (processor.parameters.state);
+        EXPECT_EQ (presets::fileNameFor (name), preset.fileName) << "the name inside matches the file";
+        EXPECT_EQ (stateOf (processor), bytesOf (preset))
+            << preset.fileName << ": a blob the processor writes";
+        EXPECT_NE (stateOf (processor), defaults) << preset.fileName;
+    }
+}
+
+TEST (FactoryPresets, EachMeasuresTheResponseItsNamePromises)
+{
+    // Gain relative to 1 kHz at 48 kHz: { frequency, lowest dB, highest dB }.
+    struct Check
+    {
+        double hz, lowDb, highDb;
+    };
+
+    struct Case
+    {
+        const char* preset;
+        const char* promise;
+        std::vector<Check> checks;
+    };
+
+    constexpr double any = 100.0;
+    const Case cases[] = {
+        { "Vocal Presence.qxp", "rumble gone, less mud, presence and air lifted",
+            { { 40, -any, -10 }, { 200, -5, -1.5 }, { 3000, 1.5, 5 }, { 12000, 1, 5 } } },
+        { "Drum Bus.qxp", "fuller lows, less box, more snap",
+            { { 50, 1.5, 5 }, { 400, -5, -1.5 }, { 6000, 1, 5 } } },
+        { "Mix Bus Glue.qxp", "gentle: within 2.5 dB from 40 Hz to 10 kHz, the console's top roll-off tamed",
+            { { 40, -2.5, 2.5 }, { 100, -2.5, 2.5 }, { 300, -2.5, 2.5 }, { 3000, -2.5, 2.5 },
+                { 10000, -2.5, 2.5 }, { 15000, -5, 0 } } },
+        { "Mastering Polish.qxp", "within 1.5 dB everywhere, the top octave lifted",
+            { { 30, -1.5, 1.5 }, { 100, -1.5, 1.5 }, { 250, -1.5, 1.5 }, { 4000, -1.5, 1.5 },
+                { 16000, 0.4, 2 } } },
+        { "De-Mud.qxp", "a dip in the low mids, the ends above it",
+            { { 300, -any, -2.5 }, { 60, 0, 3 }, { 5000, 0, 3 } } },
+        { "Air Lift.qxp", "highs up, the rest untouched",
+            { { 100, -0.5, 0.5 }, { 3000, -0.5, 1 }, { 16000, 2.5, 5 } } },
+        { "Telephone.qxp", "band-limited: lows and highs far down",
+            { { 100, -any, -15 }, { 10000, -any, -15 }, { 1500, -1, 6 } } },
+        { "Kick Punch.qxp", "low thump, boxiness scooped, beater click",
+            { { 50, 2, 6 }, { 350, -any, -1.5 }, { 4000, 2, 6 } } },
+        { "Acoustic Guitar.qxp", "boom rolled off, less mud, sparkle added",
+            { { 40, -any, -8 }, { 200, -5, -1 }, { 5000, 1, 4 } } },
+        { "Warm Tape.qxp", "dark top, round bottom", { { 16000, -any, -10 }, { 80, 1, 5 } } },
+    };
+
+    EXPECT_EQ ((int) std::size (cases), presets::factoryPresets().size())
+        << "every factory preset is checked";
+
+    for (const auto& c : cases)
+    {
+        const auto* preset = findPreset (c.preset);
+        ASSERT_NE (preset, nullptr) << c.preset;
+
+        std::vector<double> frequencies;
+        for (const auto& check : c.checks)
+            frequencies.push_back (check.hz);
+
+        const auto response = relativeResponse (*preset, frequencies);
+
+        for (const auto& check : c.checks)
+        {
+            const double db = response.at (check.hz);
+            EXPECT_GE (db, check.lowDb) << c.preset << " (" << c.promise << ") at " << check.hz << " Hz";
+            EXPECT_LE (db, check.highDb) << c.preset << " (" << c.promise << ") at " << check.hz << " Hz";
+        }
+    }
+}
+
+TEST (FactoryPresets, InstallCopiesEachOnceAndNeverReplacesAFile)
+{
+    TempFolder temp;
+    const auto factory = temp / "Presets/Factory";
+    const auto all = presets::factoryPresets();
+    ASSERT_GE (all.size(), 2);
+
+    ASSERT_TRUE (presets::installFactoryPresets (temp / "Presets").wasOk()) << "creates the folders it needs";
+    EXPECT_EQ (factory.getNumberOfChildFiles (juce::File::findFiles, "*.qxp"), all.size());
+
+    for (const auto& preset : all)
+        EXPECT_EQ (contentsOf (factory.getChildFile (preset.fileName)), bytesOf (preset)) << preset.fileName;
+
+    // The user changes one preset and deletes another; later starts leave both as they are.
+    const auto changed = factory.getChildFile (all[0].fileName);
+    const auto deleted = factory.getChildFile (all[1].fileName);
+    ASSERT_TRUE (changed.replaceWithText ("the user's own"));
+    ASSERT_TRUE (deleted.deleteFile());
+
+    ASSERT_TRUE (presets::installFactoryPresets (temp / "Presets").wasOk());
+    EXPECT_EQ (changed.loadFileAsString(), "the user's own");
+    EXPECT_FALSE (deleted.exists());
+
+    // A preset this version adds (one the folder has never had) arrives.
+    ASSERT_TRUE (factory.getChildFile (".installed").replaceWithText (all[0].fileName + "\n"));
+    ASSERT_TRUE (presets::installFactoryPresets (temp / "Presets").wasOk());
+    EXPECT_EQ (changed.loadFileAsString(), "the user's own");
+    EXPECT_EQ (contentsOf (deleted), bytesOf (all[1]));
+}
+
+TEST (FactoryPresets, InstallSaysWhyWhenTheFolderCannotBeMade)
+{
+    TempFolder temp;
+    const auto blocker = temp.write ("Presets", juce::String ("a file where the folder should be"));
+
+    const auto result = presets::installFactoryPresets (blocker);
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains (blocker.getFullPathName())) << result.getErrorMessage();
+}
+
+TEST (FactoryPresets, ASaveAimedAtTheFactoryFolderLandsInThePresetFolderItself)
+{
+    TempFolder temp;
+    zerval::PresetFolder folder { temp / "Presets", temp / "personal" };
+    ASSERT_TRUE (presets::installFactoryPresets (temp / "Presets").wasOk());
+    const auto first = presets::factoryPresets()[0];
+
+    ZervalAudioProcessor processor;
+    setParam (processor, "band8id", 5.0f);
+    const auto saved = presets::save (processor, folder,
+        first.fileName.upToLastOccurrenceOf (".", false, false), presets::factoryFolderName);
+
+    ASSERT_TRUE (saved.result.wasOk()) << saved.result.getErrorMessage();
+    EXPECT_EQ (saved.file, temp / ("Presets/" + first.fileName));
+    EXPECT_EQ (contentsOf (temp / ("Presets/Factory/" + first.fileName)), bytesOf (first))
+        << "the factory copy is untouched";
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+
+namespace zerval::render
+{
+class GuardedStream;
+
+/** The renderer's audio input. The format is chosen by the content, whatever the file is
+    called. Refused with a reason: anything but WAV, AIFF and FLAC; sample formats that the
+    reader would turn into noise (PCM depths other than 8, 16, 24 and 32 bits in WAV and AIFF)
+    or cannot read (64-bit float, compressed WAV, AIFC compressions other than big- and
+    little-endian PCM and 32-bit float); a header that declares more audio than the file holds;
+    FLAC data that is cut short, corrupt or does not match its checksum. Reads never pad. */
+class AudioInput
+{
+public:
+    ~AudioInput();
+
+    /** The input, or nullptr with the reason in error. */
+    static std::unique_ptr<AudioInput> open (std::unique_ptr<juce::InputStream> stream, juce::String& error);
+
+    int getNumChannels() const noexcept { return (int) reader->numChannels; }
+    double getSampleRate() const noexcept { return reader->sampleRate; }
+    juce::int64 getLengthInSamples() const noexcept { return reader->lengthInSamples; }
+
+    /** Reads numSamples frames from position into the start of buffer (which has the input's
+        channel count). False, with the reason in error, when the data stops short. */
+    bool read (juce::AudioBuffer<float>& buffer, int numSamples, juce::int64 position, juce::String& error);
+
+private:
+    AudioInput (std::unique_ptr<juce::AudioFormatReader> reader, GuardedStream* guard, bool checkEveryRead);
+
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    GuardedStream* guard; // owned by the reader
+    bool checkEveryRead;
+};
+} // namespace zerval::render
