@@ -25,6 +25,26 @@ struct StereoBiquad
     void process (const StereoSample* in, StereoSample* out, int numFrames,
         const BiquadCoefficients& c) noexcept
     {
+        run (in, out, numFrames, c, [] (StereoSample, StereoSample y) { return y; });
+    }
+
+    /** Filters in place and keeps only a shaped share of the change: x + shape (F(x) − x). The
+        shaping sits off the filter's recursion, so consecutive samples overlap in the pipeline. */
+    template <typename Shape>
+    void processShaped (StereoSample* data, int numFrames, const BiquadCoefficients& c,
+        const Shape& shape) noexcept
+    {
+        run (data, data, numFrames, c,
+            [&shape] (StereoSample x, StereoSample y) { return x + shape (y - x); });
+    }
+
+private:
+    /** The recursion, with the coefficients and state in registers; `output` (x, y) gives what is
+        stored for each sample. */
+    template <typename Output>
+    void run (const StereoSample* in, StereoSample* out, int numFrames, const BiquadCoefficients& c,
+        Output output) noexcept
+    {
         const StereoSample b0 = splat (c.b0), b1 = splat (c.b1), b2 = splat (c.b2), a1 = splat (c.a1),
                            a2 = splat (c.a2);
         StereoSample sx1 = x1, sx2 = x2, sy1 = y1, sy2 = y2;
@@ -37,34 +57,7 @@ struct StereoBiquad
             sx1 = x;
             sy2 = sy1;
             sy1 = y;
-            out[i] = y;
-        }
-
-        x1 = sx1;
-        x2 = sx2;
-        y1 = sy1;
-        y2 = sy2;
-    }
-
-    /** Filters in place and keeps only a shaped share of the change: x + shape (F(x) − x). The
-        shaping sits off the filter's recursion, so consecutive samples overlap in the pipeline. */
-    template <typename Shape>
-    void processShaped (StereoSample* data, int numFrames, const BiquadCoefficients& c,
-        const Shape& shape) noexcept
-    {
-        const StereoSample b0 = splat (c.b0), b1 = splat (c.b1), b2 = splat (c.b2), a1 = splat (c.a1),
-                           a2 = splat (c.a2);
-        StereoSample sx1 = x1, sx2 = x2, sy1 = y1, sy2 = y2;
-
-        for (int i = 0; i < numFrames; ++i)
-        {
-            const StereoSample x = data[i];
-            const StereoSample y = ((b0 * x + b1 * sx1 + b2 * sx2) - a2 * sy2) - a1 * sy1;
-            sx2 = sx1;
-            sx1 = x;
-            sy2 = sy1;
-            sy1 = y;
-            data[i] = x + shape (y - x);
+            out[i] = output (x, y);
         }
 
         x1 = sx1;

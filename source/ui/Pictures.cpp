@@ -72,6 +72,11 @@ juce::Image logo() { return juce::ImageCache::getFromMemory (BinaryData::qx_png,
 
 void decodeAll()
 {
+    // Pictures leave the cache at its first purge after the last editor lets go of them, so the
+    // cache's timer stops soon after an editor closes. A host that unloads the plug-in later then
+    // never deletes a running timer off the message thread while JUCE shuts down.
+    juce::ImageCache::setCacheTimeout (0);
+
     std::vector<Resource> pending;
 
     auto addIfNotCached = [&pending] (const Resource& resource)

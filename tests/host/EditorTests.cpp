@@ -45,6 +45,9 @@ TEST_P (Editor, OpensAndClosesTenTimes)
         EXPECT_EQ (plugin->getActiveEditor(), nullptr);
     }
 
+    // A host keeps its message loop running after closing an editor; the plug-in's picture cache
+    // empties at its next purge, two seconds on.
+    pumpMessages (2500);
     tableNote ("10 rounds");
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
 namespace zerval::test
@@ -30,5 +31,27 @@ inline RenderRun runRender (const juce::StringArray& args, int timeoutMs = 60000
     }
 
     return { (int) process.getExitCode(), process.readAllProcessOutput() };
+}
+
+/** A command line that zerval-render must refuse, and a word of the message it must give. */
+struct Refusal
+{
+    juce::StringArray args;
+    const char* mentions;
+};
+
+/** Each command line gets exit status 2, one line that names the problem, and no output file. */
+template <typename Refusals>
+void expectRefusedInOneLine (const Refusals& refusals, const juce::File& output)
+{
+    for (auto& r : refusals)
+    {
+        const auto result = runRender (r.args);
+        EXPECT_EQ (result.exitCode, 2) << r.args.joinIntoString (" ");
+        EXPECT_TRUE (result.output.contains (r.mentions))
+            << r.args.joinIntoString (" ") << ": " << result.output;
+        EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << result.output;
+        EXPECT_FALSE (output.exists()) << r.args.joinIntoString (" ");
+    }
 }
 } // namespace zerval::test

@@ -153,12 +153,7 @@ TEST_F (RenderFixture, BadInputGetsOneLineExitTwoAndNoOutput)
     const auto in = wavIn.getFullPathName();
     const auto out = path ("out.wav");
 
-    struct Case
-    {
-        juce::StringArray args;
-        const char* mentions;
-    };
-    const Case cases[] = {
+    const zerval::test::Refusal cases[] = {
         { { path ("missing.wav"), out }, "not found" },
         { { path ("text.wav"), out }, "cannot read input" },
         { { quad.getFullPathName(), out }, "4 channels" },
@@ -176,14 +171,7 @@ TEST_F (RenderFixture, BadInputGetsOneLineExitTwoAndNoOutput)
         { { "--frobnicate", in, out }, "unknown option" },
     };
 
-    for (auto& c : cases)
-    {
-        const auto result = runRender (c.args);
-        EXPECT_EQ (result.exitCode, 2) << c.args.joinIntoString (" ");
-        EXPECT_TRUE (result.output.contains (c.mentions)) << result.output;
-        EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << result.output;
-        EXPECT_FALSE (juce::File (out).exists()) << c.args.joinIntoString (" ");
-    }
+    zerval::test::expectRefusedInOneLine (cases, juce::File (out));
 
     // Nothing half-written either: the folder holds only what the test put there.
     EXPECT_EQ (folder.getNumberOfChildFiles (
@@ -307,12 +295,7 @@ TEST_F (RenderFixture, BadAtArgumentsGetTheSameOneLineErrorsAsSet)
     const auto in = wavIn.getFullPathName();
     const auto out = path ("out.wav");
 
-    struct Case
-    {
-        juce::StringArray args;
-        const char* mentions;
-    };
-    const Case cases[] = {
+    const zerval::test::Refusal cases[] = {
         { { "--at", "1", in, out }, "expects ID=VALUE" },
         { { in, out, "--at", "0.1" }, "--at needs SECONDS ID=VALUE" },
         { { "--at", "-1", "band10id=0", in, out }, "not a number of seconds" },
@@ -325,13 +308,5 @@ TEST_F (RenderFixture, BadAtArgumentsGetTheSameOneLineErrorsAsSet)
         { { "--at", "2", "band8id=3", in, out }, "past the end of the input" },
     };
 
-    for (auto& c : cases)
-    {
-        const auto result = runRender (c.args);
-        EXPECT_EQ (result.exitCode, 2) << c.args.joinIntoString (" ");
-        EXPECT_TRUE (result.output.contains (c.mentions))
-            << c.args.joinIntoString (" ") << ": " << result.output;
-        EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << result.output;
-        EXPECT_FALSE (juce::File (out).exists()) << c.args.joinIntoString (" ");
-    }
+    zerval::test::expectRefusedInOneLine (cases, juce::File (out));
 }
