@@ -291,7 +291,12 @@ namespace
                 return skipPast ("]]>");
             }
 
-            if (startsWith (pos, "<!--") || startsWith (pos, "<?") || startsWith (pos, "<!"))
+            // The parser loops for ever on a processing instruction followed by text inside an
+            // element; states never hold one there.
+            if (startsWith (pos, "<?"))
+                return fail ("its XML holds a processing instruction inside an element");
+
+            if (startsWith (pos, "<!--") || startsWith (pos, "<!"))
                 return skipMisc();
 
             if (! startTagStartsAt (pos))

@@ -96,6 +96,8 @@ TEST (HostileState, BlobsThatCouldHurtTheParserAreRefusedBeforeParsing)
         { "17 nested elements", blobOf (nested (17)), "too deeply" },
         { "nesting hidden behind a quoted />",
             blobOf ("<PARAMS a=\"/>\"><PARAMS a='/>'>" + nested (16) + "</PARAMS></PARAMS>"), "too deeply" },
+        { "processing instruction before text in an element", blobOf ("<PARAMS><?pi?>text</PARAMS>"),
+            "processing instruction" },
         { "unknown entity", blobOf ("<PARAMS presetName=\"&nbsp;\"/>"), "unknown entity" },
         { "character reference beyond Unicode", blobOf ("<PARAMS presetName=\"&#x110000;\"/>"),
             "character reference" },
