@@ -312,14 +312,26 @@ namespace
     };
 
     /** Text carries no meaning in a state and cannot become part of a tree; binary attributes
-        ("base64:" names) would reach the tree without being checked. */
+        ("base64:" names) and repeated ones would reach the tree without being checked. */
     juce::String tidy (juce::XmlElement& element)
     {
         element.deleteAllTextElements();
 
+        juce::StringArray names;
+
         for (int i = 0; i < element.getNumAttributes(); ++i)
-            if (element.getAttributeName (i).startsWith ("base64:"))
+        {
+            const auto name = element.getAttributeName (i);
+
+            if (name.startsWith ("base64:"))
                 return "it holds binary attributes";
+
+            // XML forbids it, and the tree would keep both while only the first is checked.
+            if (names.contains (name))
+                return "its XML repeats an attribute";
+
+            names.add (name);
+        }
 
         for (auto* child : element.getChildIterator())
             if (auto reason = tidy (*child); reason.isNotEmpty())

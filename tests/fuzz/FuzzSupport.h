@@ -24,10 +24,12 @@ public:
     }
 };
 
-/** JUCE set up once per process and kept to the end, as the fuzzer never returns. */
+/** JUCE set up once per process and never shut down: the fuzzer ends with exit(), when
+    JUCE's own statics may already be gone. */
 inline void initialiseOnce()
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
-    static AssertionsCrash assertions;
+    static auto* juce = new juce::ScopedJuceInitialiser_GUI();
+    static auto* assertions = new AssertionsCrash();
+    juce::ignoreUnused (juce, assertions);
 }
 } // namespace zerval::fuzz
