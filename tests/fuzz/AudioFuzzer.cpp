@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    zerval::fuzz::initialiseOnce();
+    const zerval::fuzz::InputScope scope;
 
     juce::String error;
     auto input = zerval::render::AudioInput::open (
