@@ -1,4 +1,4 @@
-#!/ usr / bin / env python3
+#!/usr/bin/env python3
 """Writes the fuzzers' seed corpus (committed; rerun only to change it): a few small stored
 states and a few small audio files of every container and sample format the renderer reads."""
 
