@@ -291,7 +291,12 @@ namespace
                 return skipPast ("]]>");
             }
 
-            if (startsWith (pos, "<!--") || startsWith (pos, "<?") || startsWith (pos, "<!"))
+            // The parser loops for ever on a processing instruction followed by text inside an
+            // element; states never hold one there.
+            if (startsWith (pos, "<?"))
+                return fail ("its XML holds a processing instruction inside an element");
+
+            if (startsWith (pos, "<!--") || startsWith (pos, "<!"))
                 return skipMisc();
 
             if (! startTagStartsAt (pos))
@@ -307,14 +312,26 @@ namespace
     };
 
     /** Text carries no meaning in a state and cannot become part of a tree; binary attributes
-        ("base64:" names) would reach the tree without being checked. */
+        ("base64:" names) and repeated ones would reach the tree without being checked. */
     juce::String tidy (juce::XmlElement& element)
     {
         element.deleteAllTextElements();
 
+        juce::StringArray names;
+
         for (int i = 0; i < element.getNumAttributes(); ++i)
-            if (element.getAttributeName (i).startsWith ("base64:"))
+        {
+            const auto name = element.getAttributeName (i);
+
+            if (name.startsWith ("base64:"))
                 return "it holds binary attributes";
+
+            // XML forbids it, and the tree would keep both while only the first is checked.
+            if (names.contains (name))
+                return "its XML repeats an attribute";
+
+            names.add (name);
+        }
 
         for (auto* child : element.getChildIterator())
             if (auto reason = tidy (*child); reason.isNotEmpty())

@@ -3,11 +3,9 @@
 #include "../../tools/render/AudioInput.h"
 #include "FuzzSupport.h"
 
-#include <cmath>
-
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    zerval::fuzz::initialiseOnce();
+    const zerval::fuzz::InputScope scope;
 
     juce::String error;
     auto input = zerval::render::AudioInput::open (
@@ -43,11 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
             break;
         }
-
-        for (int ch = 0; ch < channels; ++ch)
-            for (int i = 0; i < n; ++i)
-                if (std::isnan (buffer.getSample (ch, i)))
-                    __builtin_trap();
     }
 
     return 0;

@@ -14,9 +14,12 @@ public:
     AssertionsCrash() { juce::Logger::setCurrentLogger (this); }
     ~AssertionsCrash() override { juce::Logger::setCurrentLogger (nullptr); }
 
+    /** Set while an input runs; JUCE's own teardown at exit is not under test. */
+    static inline bool active = false;
+
     void logMessage (const juce::String& message) override
     {
-        if (message.startsWith ("JUCE Assertion failure"))
+        if (active && message.startsWith ("JUCE Assertion failure"))
         {
             std::fprintf (stderr, "%s\n", message.toRawUTF8());
             std::abort();
@@ -24,10 +27,24 @@ public:
     }
 };
 
-/** JUCE set up once per process and kept to the end, as the fuzzer never returns. */
+/** JUCE set up once per process and never shut down: the fuzzer ends with exit(), when
+    JUCE's own statics may already be gone. */
 inline void initialiseOnce()
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
-    static AssertionsCrash assertions;
+    static auto* juce = new juce::ScopedJuceInitialiser_GUI();
+    static auto* assertions = new AssertionsCrash();
+    juce::ignoreUnused (juce, assertions);
 }
+
+/** Marks the span of one fuzz input. */
+struct InputScope
+{
+    InputScope()
+    {
+        initialiseOnce();
+        AssertionsCrash::active = true;
+    }
+
+    ~InputScope() { AssertionsCrash::active = false; }
+};
 } // namespace zerval::fuzz

@@ -25,7 +25,7 @@ ZervalAudioProcessor& processor()
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    zerval::fuzz::initialiseOnce();
+    const zerval::fuzz::InputScope scope;
     auto& p = processor();
 
     const auto checked = zerval::state::checkStateBlob (data, size, "PARAMS");

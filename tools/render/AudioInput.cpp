@@ -390,7 +390,9 @@ std::unique_ptr<AudioInput> AudioInput::open (std::unique_ptr<juce::InputStream>
     // shows it before anything is rendered.
     const auto length = input->getLengthInSamples();
 
-    if (pcmContainer && length > 0)
+    // Only mono and stereo get read at all: the framework's WAV and AIFF readers never finish a
+    // read of frames larger than their buffer, which thousands of channels make.
+    if (pcmContainer && length > 0 && input->getNumChannels() >= 1 && input->getNumChannels() <= 2)
     {
         juce::AudioBuffer<float> last (juce::jlimit (1, 2, input->getNumChannels()), 1);
         guardPointer->clearShortRead();
