@@ -210,6 +210,25 @@ TEST_F (HostileRender, ContentDecidesTheFormatWhateverTheExtension)
     }
 }
 
+TEST_F (HostileRender, MetadataChunksWithTextThatIsNotUtf8AreSkipped)
+{
+    // An iXML and a LIST chunk of bytes that are not UTF-8, between the header and the audio.
+    juce::MemoryBlock wav;
+    ASSERT_TRUE (in.loadFileAsData (wav));
+    const char chunks[] = "iXML\x04\0\0\0\xff\xfe\xc0\x80LIST\x08\0\0\0adtl\xff\xff\xff\xff";
+    wav.insert (chunks, sizeof (chunks) - 1, 12);
+    const auto riffSize = (juce::uint32) wav.getSize() - 8;
+    wav.copyFrom (&riffSize, 4, 4);
+    const auto tagged = file ("tagged.wav");
+    ASSERT_TRUE (tagged.replaceWithData (wav.getData(), wav.getSize()));
+
+    const auto out = file ("tagged.out.wav");
+    const auto result = runRender ({ tagged.getFullPathName(), out.getFullPathName() }, 20000);
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.isEmpty()) << result.output; // no assertion lines either
+    EXPECT_GT (out.getSize(), 4410);
+}
+
 TEST_F (HostileRender, SpecialFilesAreRefusedWithoutWaiting)
 {
     const auto fifo = file ("fifo.wav");

@@ -1,5 +1,8 @@
 #include "AudioInput.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <FLAC/stream_decoder.h>
 
 #include <cstring>
@@ -32,10 +35,20 @@ public:
             shortReadStart = start;
         }
 
+        // The masked chunk IDs read as "JUNK", a chunk every reader skips.
+        auto* bytes = static_cast<char*> (destBuffer);
+        for (auto id : maskedChunkIds)
+            for (int k = 0; k < 4; ++k)
+                if (const auto at = id + k - start; at >= 0 && at < got)
+                    bytes[at] = "JUNK"[k];
+
         return got;
     }
 
     void clearShortRead() noexcept { shortRead = false; }
+
+    /** Positions of chunk IDs that the reader is to see as "JUNK". */
+    std::vector<juce::int64> maskedChunkIds;
 
     bool shortRead = false;
     juce::int64 shortReadStart = 0;
@@ -319,6 +332,41 @@ namespace
         bool errorAtEnd = false;
     };
 
+    /** Where the chunks that carry only metadata start, in a WAV or AIFF file. The framework's
+        readers parse their text (names, comments, XML, broadcast fields) and assert on text that
+        is not UTF-8; rendering needs none of it, so the reader is shown them as "JUNK". */
+    std::vector<juce::int64> metadataChunkIds (juce::InputStream& in, Container container)
+    {
+        std::vector<juce::int64> ids;
+        const bool bigEndian = container == Container::aiff;
+        const char* const audioChunks[] = { "fmt ", "data", "ds64", "fact", "COMM", "SSND", "FVER" };
+
+        in.setPosition (12);
+
+        for (int chunks = 0; chunks < 4096 && ! in.isExhausted(); ++chunks)
+        {
+            const auto at = in.getPosition();
+            char type[4] = {};
+
+            if (in.read (type, 4) != 4)
+                break;
+
+            const auto rawLength = bigEndian ? in.readIntBigEndian() : in.readInt();
+            const auto length = (juce::int64) (juce::uint32) rawLength;
+
+            if (std::none_of (std::begin (audioChunks), std::end (audioChunks),
+                    [&type] (const char* name) { return std::memcmp (type, name, 4) == 0; }))
+                ids.push_back (at);
+
+            // A placeholder length (a stream's "unknown") ends the walk.
+            if (length == 0xffffffff || ! in.setPosition (at + 8 + length + (length & 1)))
+                break;
+        }
+
+        in.setPosition (0);
+        return ids;
+    }
+
     std::unique_ptr<juce::AudioFormat> formatFor (Container container)
     {
         switch (container)
@@ -364,6 +412,10 @@ std::unique_ptr<AudioInput> AudioInput::open (std::unique_ptr<juce::InputStream>
             return {};
 
     auto guard = std::make_unique<GuardedStream> (std::move (stream));
+
+    if (container != Container::flac)
+        guard->maskedChunkIds = metadataChunkIds (*guard, container);
+
     std::unique_ptr<juce::AudioFormatReader> reader (
         formatFor (container)->createReaderFor (guard.get(), false));
 
