@@ -1,5 +1,7 @@
 #include "helpers/UiTestHelpers.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 namespace juce
@@ -35,7 +37,7 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
 ScopedConfigFolder::ScopedConfigFolder()
 {
     folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                 .getNonexistentChildFile ("zerval-ui-config", "", false);
+                 .getNonexistentChildFile ("zerval-ui-config-" + juce::String ((int) getpid()), "", false);
     folder.createDirectory();
 
     if (const char* old = std::getenv ("XDG_CONFIG_HOME"))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <juce_core/juce_core.h>
 
 namespace zerval::test
@@ -10,8 +12,11 @@ class TempFolder
 {
 public:
     TempFolder()
-        : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("zerval-presets-test", {}, false))
+        // CTest runs tests as parallel processes: a name that is merely unused now could be
+        // taken by another process before it is created, so the process ID makes it its own.
+        : root (
+            juce::File::getSpecialLocation (juce::File::tempDirectory)
+                .getNonexistentChildFile ("zerval-presets-test-" + juce::String ((int) getpid()), {}, false))
     {
         root.createDirectory();
     }
