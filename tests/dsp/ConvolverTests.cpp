@@ -93,9 +93,9 @@ TEST (ConsoleResponses, AreTheResponsesJucesConvolutionAppliesAtEachRate)
             Conv::Trim::yes, 512, Conv::Normalise::yes);
         output.loadImpulseResponse (BinaryData::cout_wav, (size_t) BinaryData::cout_wavSize,
             Conv::Stereo::yes, Conv::Trim::yes, 512, Conv::Normalise::yes);
-        const juce::dsp::ProcessSpec spec { rate, 512, 2 };
-        input.prepare (spec);
-        output.prepare (spec);
+        const juce::dsp::ProcessSpec stereoBlocks { rate, 512, 2 };
+        input.prepare (stereoBlocks);
+        output.prepare (stereoBlocks);
 
         const auto in = zerval::test::noise (8192, 2, 0.3f, 11);
         auto expected = in;

@@ -2,22 +2,13 @@
 
 #include <gtest/gtest.h>
 
+using zerval::test::blobWithText;
 using zerval::test::getParam;
 using zerval::test::setParam;
 using zerval::test::stateOf;
 
 namespace
 {
-/** Magic, length, the text as given, trailing zero: a blob whatever the text holds. */
-juce::MemoryBlock rawBlob (const juce::String& text)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out << text;
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
 
 juce::uint32 readLE32 (const juce::MemoryBlock& block, size_t offset)
 {
@@ -111,8 +102,8 @@ TEST (StateBlob, RejectedBlobsChangeNothing)
         { "eight bytes", truncated (8) },
         { "wrong magic", withByte (0, 'X') },
         { "zero length", zeroLength },
-        { "unparsable text", rawBlob ("<PARAMS <PARAM id=\"band8id\" value=") },
-        { "another root tag", rawBlob ("<OTHER><PARAM id=\"band8id\" value=\"9.0\"/></OTHER>") },
+        { "unparsable text", blobWithText ("<PARAMS <PARAM id=\"band8id\" value=") },
+        { "another root tag", blobWithText ("<OTHER><PARAM id=\"band8id\" value=\"9.0\"/></OTHER>") },
     };
 
     for (auto& [what, blob] : cases)

@@ -16,6 +16,16 @@ float getParam (ZervalAudioProcessor& processor, const char* id)
     return processor.parameters.getRawParameterValue (id)->load();
 }
 
+juce::MemoryBlock blobWithText (const juce::String& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out << text;
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
 juce::MemoryBlock stateOf (ZervalAudioProcessor& processor)
 {
     juce::MemoryBlock block;

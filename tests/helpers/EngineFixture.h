@@ -15,6 +15,9 @@ void setParam (ZervalAudioProcessor& processor, const char* id, float value);
 
 float getParam (ZervalAudioProcessor& processor, const char* id);
 
+/** Magic, length, the text as given, trailing zero: a state blob whatever the text holds. */
+juce::MemoryBlock blobWithText (const juce::String& text);
+
 /** The processor's state blob. */
 juce::MemoryBlock stateOf (ZervalAudioProcessor& processor);
 

@@ -3,22 +3,13 @@
 
 #include <gtest/gtest.h>
 
+using zerval::test::blobWithText;
 using zerval::test::getParam;
 using zerval::test::setParam;
 using zerval::test::stateOf;
 
 namespace
 {
-/** Magic, length, the text as given, trailing zero: a blob whatever the text holds. */
-juce::MemoryBlock blobOf (const juce::String& text)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out << text;
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
 
 juce::MemoryBlock blobOfBytes (const std::string& bytes)
 {
@@ -73,7 +64,7 @@ struct Marked
 TEST (HostileState, BlobsThatCouldHurtTheParserAreRefusedBeforeParsing)
 {
     const std::string invalidUtf8 = "<PARAMS presetName=\"\xff\xfe\"/>";
-    juce::MemoryBlock oversized = blobOf ("<PARAMS/>");
+    juce::MemoryBlock oversized = blobWithText ("<PARAMS/>");
     oversized.setSize (zerval::state::maxStateBytes + 1, true);
 
     struct Case
@@ -84,42 +75,48 @@ TEST (HostileState, BlobsThatCouldHurtTheParserAreRefusedBeforeParsing)
     };
     const Case cases[] = {
         { "self-referring entity",
-            blobOf ("<!DOCTYPE PARAMS [<!ENTITY a \"&a;\">]><PARAMS presetName=\"&a;\"/>"), "declaration" },
+            blobWithText ("<!DOCTYPE PARAMS [<!ENTITY a \"&a;\">]><PARAMS presetName=\"&a;\"/>"),
+            "declaration" },
         { "entity expansion",
-            blobOf ("<!DOCTYPE P [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
-                    "<PARAMS presetName=\"&b;&b;&b;\"/>"),
+            blobWithText ("<!DOCTYPE P [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+                          "<PARAMS presetName=\"&b;&b;&b;\"/>"),
             "declaration" },
-        { "external file", blobOf ("<!DOCTYPE PARAMS SYSTEM \"/etc/passwd\"><PARAMS presetName=\"&x;\"/>"),
+        { "external file",
+            blobWithText ("<!DOCTYPE PARAMS SYSTEM \"/etc/passwd\"><PARAMS presetName=\"&x;\"/>"),
             "declaration" },
-        { "declaration after a comment", blobOf ("<!-- hello --><!ENTITY x \"y\"><PARAMS/>"), "declaration" },
-        { "20000 nested elements", blobOf (nested (20000)), "too deeply" },
-        { "17 nested elements", blobOf (nested (17)), "too deeply" },
+        { "declaration after a comment", blobWithText ("<!-- hello --><!ENTITY x \"y\"><PARAMS/>"),
+            "declaration" },
+        { "20000 nested elements", blobWithText (nested (20000)), "too deeply" },
+        { "17 nested elements", blobWithText (nested (17)), "too deeply" },
         { "nesting hidden behind a quoted />",
-            blobOf ("<PARAMS a=\"/>\"><PARAMS a='/>'>" + nested (16) + "</PARAMS></PARAMS>"), "too deeply" },
-        { "processing instruction before text in an element", blobOf ("<PARAMS><?pi?>text</PARAMS>"),
+            blobWithText ("<PARAMS a=\"/>\"><PARAMS a='/>'>" + nested (16) + "</PARAMS></PARAMS>"),
+            "too deeply" },
+        { "processing instruction before text in an element", blobWithText ("<PARAMS><?pi?>text</PARAMS>"),
             "processing instruction" },
-        { "unknown entity", blobOf ("<PARAMS presetName=\"&nbsp;\"/>"), "unknown entity" },
-        { "character reference beyond Unicode", blobOf ("<PARAMS presetName=\"&#x110000;\"/>"),
+        { "unknown entity", blobWithText ("<PARAMS presetName=\"&nbsp;\"/>"), "unknown entity" },
+        { "character reference beyond Unicode", blobWithText ("<PARAMS presetName=\"&#x110000;\"/>"),
             "character reference" },
-        { "surrogate character reference", blobOf ("<PARAMS presetName=\"&#55296;\"/>"),
+        { "surrogate character reference", blobWithText ("<PARAMS presetName=\"&#55296;\"/>"),
             "character reference" },
-        { "NUL character reference", blobOf ("<PARAMS presetName=\"&#0;\"/>"), "character reference" },
+        { "NUL character reference", blobWithText ("<PARAMS presetName=\"&#0;\"/>"), "character reference" },
         { "text that is not UTF-8", blobOfBytes (invalidUtf8), "UTF-8" },
         { "more than 1 MiB", oversized, "1 MiB" },
-        { "no element", blobOf ("   "), "no XML element" },
-        { "tag name starting with a digit", blobOf ("<PARAMS><1PARAM/></PARAMS>"), "well-formed" },
-        { "attribute name starting with a dot", blobOf ("<PARAMS .a=\"1\"/>"), "well-formed" },
-        { "attribute without quotes", blobOf ("<PARAMS presetName=Warm/>"), "well-formed" },
-        { "unclosed root", blobOf ("<PARAMS><PARAM id=\"band8id\" value=\"3\"/>"), "well-formed" },
-        { "a value under another tag", blobOf ("<PARAMS><pArAm id=\"band10id\" value=\"nan\"/></PARAMS>"),
+        { "no element", blobWithText ("   "), "no XML element" },
+        { "tag name starting with a digit", blobWithText ("<PARAMS><1PARAM/></PARAMS>"), "well-formed" },
+        { "attribute name starting with a dot", blobWithText ("<PARAMS .a=\"1\"/>"), "well-formed" },
+        { "attribute without quotes", blobWithText ("<PARAMS presetName=Warm/>"), "well-formed" },
+        { "unclosed root", blobWithText ("<PARAMS><PARAM id=\"band8id\" value=\"3\"/>"), "well-formed" },
+        { "a value under another tag",
+            blobWithText ("<PARAMS><pArAm id=\"band10id\" value=\"nan\"/></PARAMS>"),
             "band10id value \"nan\" is not a number" },
-        { "root tag in other letters", blobOf ("<params/>"), "no Zerval state" },
+        { "root tag in other letters", blobWithText ("<params/>"), "no Zerval state" },
         { "a repeated attribute",
-            blobOf ("<PARAMS><PARAM id=\"band2id\" value=\"500\" value=\"nan\"/></PARAMS>"),
+            blobWithText ("<PARAMS><PARAM id=\"band2id\" value=\"500\" value=\"nan\"/></PARAMS>"),
             "repeats an attribute" },
-        { "binary attribute", blobOf ("<PARAMS><PARAM id=\"band1id\" base64:value=\"AAAA\"/></PARAMS>"),
+        { "binary attribute", blobWithText ("<PARAMS><PARAM id=\"band1id\" base64:value=\"AAAA\"/></PARAMS>"),
             "binary" },
-        { "another root", blobOf ("<OTHER><PARAM id=\"band8id\" value=\"3\"/></OTHER>"), "no Zerval state" },
+        { "another root", blobWithText ("<OTHER><PARAM id=\"band8id\" value=\"3\"/></OTHER>"),
+            "no Zerval state" },
     };
 
     for (const auto& c : cases)
@@ -152,7 +149,7 @@ TEST (HostileState, WellFormedVariationsOfAStateStillLoad)
     for (const auto& text : cases)
     {
         ZervalAudioProcessor processor;
-        const auto blob = blobOf (text);
+        const auto blob = blobWithText (text);
         const auto result = processor.restoreState (blob.getData(), blob.getSize());
         EXPECT_TRUE (result.wasOk()) << text << ": " << result.getErrorMessage();
         EXPECT_EQ (getParam (processor, "band8id"), -4.0f) << text;
@@ -220,8 +217,8 @@ TEST (HostileState, MissingValuesKeepTheirDefaultsAndGoodValuesAreExact)
 {
     ZervalAudioProcessor processor;
     setParam (processor, "band9id", 5.0f);
-    const auto blob = blobOf ("<PARAMS><PARAM id=\"band8id\" value=\"+3.25\"/><PARAM id=\"band9id\"/>"
-                              "<PARAM id=\"button1id\" value=\"0.0\"/></PARAMS>");
+    const auto blob = blobWithText ("<PARAMS><PARAM id=\"band8id\" value=\"+3.25\"/><PARAM id=\"band9id\"/>"
+                                    "<PARAM id=\"button1id\" value=\"0.0\"/></PARAMS>");
     ASSERT_TRUE (processor.restoreState (blob.getData(), blob.getSize()).wasOk());
 
     EXPECT_EQ (getParam (processor, "band8id"), 3.25f);
