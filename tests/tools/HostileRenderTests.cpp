@@ -162,6 +162,11 @@ TEST_F (HostileRender, CraftedAudioHeadersAreRefusedWithTheReason)
         return data;
     }();
 
+    // Found by the audio fuzzer: an extensible format chunk that declares 17750 channels and
+    // runs past the end of the file.
+    juce::MemoryOutputStream manyChannels;
+    juce::Base64::convertFromBase64 (manyChannels, "UklGRqQAAABXQVZFZm10IGZsMzL+/1ZFAgBXQVZFBEY=");
+
     struct Case
     {
         juce::File input;
@@ -181,6 +186,7 @@ TEST_F (HostileRender, CraftedAudioHeadersAreRefusedWithTheReason)
             "WAV audio format 0x0002 is not supported" },
         { withBytes ("double.aifc", aifcFile ("fl64", 64, 1000)),
             "AIFC compression 'fl64' is not supported" },
+        { withBytes ("many-channels.wav", manyChannels.getMemoryBlock()), "17750 channels (mono or stereo only)" },
         { withBytes ("text.wav", juce::MemoryBlock ("just some text", 14)), "not a WAV, AIFF or FLAC file" },
         { withBytes ("header-only.wav", juce::MemoryBlock (wavFile (1, 2, 16, 400, 0).getData(), 20)),
             "cannot read input" },

@@ -332,12 +332,22 @@ namespace
         bool errorAtEnd = false;
     };
 
-    /** Where the chunks that carry only metadata start, in a WAV or AIFF file. The framework's
-        readers parse their text (names, comments, XML, broadcast fields) and assert on text that
-        is not UTF-8; rendering needs none of it, so the reader is shown them as "JUNK". */
-    std::vector<juce::int64> metadataChunkIds (juce::InputStream& in, Container container)
+    /** What a walk over the chunks of a WAV or AIFF file finds before the framework's reader
+        sees them. */
+    struct ChunkWalk
     {
-        std::vector<juce::int64> ids;
+        /** Where the chunks that carry only metadata start. The framework's readers parse their
+            text (names, comments, XML, broadcast fields) and assert on text that is not UTF-8;
+            rendering needs none of it, so the reader is shown them as "JUNK". */
+        std::vector<juce::int64> metadataIds;
+
+        /** The channel count of the format (WAV) or common (AIFF) chunk, or 0 without one. */
+        int channels = 0;
+    };
+
+    ChunkWalk walkChunks (juce::InputStream& in, Container container)
+    {
+        ChunkWalk walk;
         const bool bigEndian = container == Container::aiff;
         const char* const audioChunks[] = { "fmt ", "data", "ds64", "fact", "COMM", "SSND", "FVER" };
 
@@ -356,7 +366,18 @@ namespace
 
             if (std::none_of (std::begin (audioChunks), std::end (audioChunks),
                     [&type] (const char* name) { return std::memcmp (type, name, 4) == 0; }))
-                ids.push_back (at);
+                walk.metadataIds.push_back (at);
+
+            // The channel count follows the format tag in WAV and leads the common chunk in AIFF.
+            if (walk.channels == 0 && ! bigEndian && std::memcmp (type, "fmt ", 4) == 0 && length >= 4)
+            {
+                in.skipNextBytes (2);
+                walk.channels = (juce::uint16) in.readShort();
+            }
+            else if (walk.channels == 0 && bigEndian && std::memcmp (type, "COMM", 4) == 0 && length >= 2)
+            {
+                walk.channels = (juce::uint16) in.readShortBigEndian();
+            }
 
             // A placeholder length (a stream's "unknown") ends the walk.
             if (length == 0xffffffff || ! in.setPosition (at + 8 + length + (length & 1)))
@@ -364,7 +385,7 @@ namespace
         }
 
         in.setPosition (0);
-        return ids;
+        return walk;
     }
 
     std::unique_ptr<juce::AudioFormat> formatFor (Container container)
@@ -414,7 +435,19 @@ std::unique_ptr<AudioInput> AudioInput::open (std::unique_ptr<juce::InputStream>
     auto guard = std::make_unique<GuardedStream> (std::move (stream));
 
     if (container != Container::flac)
-        guard->maskedChunkIds = metadataChunkIds (*guard, container);
+    {
+        auto walk = walkChunks (*guard, container);
+
+        // Only mono and stereo are rendered, and the framework's readers assert (once a channel)
+        // while they name the channels of a layout of more than 1024.
+        if (walk.channels > 2)
+        {
+            error = juce::String (walk.channels) + " channels (mono or stereo only)";
+            return {};
+        }
+
+        guard->maskedChunkIds = std::move (walk.metadataIds);
+    }
 
     std::unique_ptr<juce::AudioFormatReader> reader (
         formatFor (container)->createReaderFor (guard.get(), false));
