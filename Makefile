@@ -21,7 +21,7 @@ PACKAGES += sordi lv2-dev
 ARTEFACTS  := $(BUILD_DIR)/Zerval_artefacts/$(BUILD_TYPE)
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build test test-sanitizers test-threads fuzz bench format clean
+.PHONY: all deps configure build test test-sanitizers test-threads fuzz-build fuzz-corpus fuzz bench format clean
 
 all: build
 
@@ -65,20 +65,30 @@ test-threads: deps
 	    exit $$status
 
 # libFuzzer targets for stored states and presets and for the renderer's audio input, built by
-# clang with AddressSanitizer in build-fuzz/ (only the two fuzzers and what they link). Each runs
-# FUZZ_SECONDS from the seed corpus in tests/fuzz/corpus; what it finds lands in build-fuzz/.
+# clang with AddressSanitizer in build-fuzz/ (only the two fuzzers and what they link).
+# fuzz-corpus runs every input of the seed corpus in tests/fuzz/corpus once (inputs that once
+# crashed stay there, so a regression fails it); fuzz then explores for FUZZ_SECONDS per target,
+# and what it finds lands in build-fuzz/.
 FUZZ_SECONDS ?= 60
 FUZZERS      := state audio
+FUZZ_RUN      = ASAN_OPTIONS=detect_leaks=0 $(BUILD_DIR)-fuzz/tests/fuzz/zerval_$${f}_fuzzer \
+                -timeout=10 -rss_limit_mb=2048
 
-fuzz: deps
+fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
 	    -DZERVAL_FUZZ=ON -DZERVAL_BUILD_TESTS=OFF -DZERVAL_BUILD_BENCH=OFF
 	cmake --build $(BUILD_DIR)-fuzz -j $(JOBS) --target $(FUZZERS:%=zerval_%_fuzzer)
+
+fuzz-corpus: fuzz-build
+	for f in $(FUZZERS); do \
+	    $(FUZZ_RUN) tests/fuzz/corpus/$$f/* || exit 1; \
+	done
+
+fuzz: fuzz-corpus
 	for f in $(FUZZERS); do \
 	    mkdir -p $(BUILD_DIR)-fuzz/corpus-$$f && \
-	    ASAN_OPTIONS=detect_leaks=0 $(BUILD_DIR)-fuzz/tests/fuzz/zerval_$${f}_fuzzer \
-	        -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
+	    $(FUZZ_RUN) -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -print_final_stats=1 \
 	        -dict=tests/fuzz/$$f.dict -artifact_prefix=$(BUILD_DIR)-fuzz/$$f- \
 	        $(BUILD_DIR)-fuzz/corpus-$$f tests/fuzz/corpus/$$f || exit 1; \
 	done
