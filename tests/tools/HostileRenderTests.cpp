@@ -162,10 +162,14 @@ TEST_F (HostileRender, CraftedAudioHeadersAreRefusedWithTheReason)
         return data;
     }();
 
-    // Found by the audio fuzzer: an extensible format chunk that declares 17750 channels and
-    // runs past the end of the file.
-    juce::MemoryOutputStream manyChannels;
-    juce::Base64::convertFromBase64 (manyChannels, "UklGRqQAAABXQVZFZm10IGZsMzL+/1ZFAgBXQVZFBEY=");
+    // Found by the audio fuzzer: extensible format chunks that declare thousands of channels,
+    // one running past the end of the file, one after a stereo format chunk.
+    auto fuzzed = [] (const char* base64)
+    {
+        juce::MemoryOutputStream out;
+        juce::Base64::convertFromBase64 (out, base64);
+        return out.getMemoryBlock();
+    };
 
     struct Case
     {
@@ -186,7 +190,13 @@ TEST_F (HostileRender, CraftedAudioHeadersAreRefusedWithTheReason)
             "WAV audio format 0x0002 is not supported" },
         { withBytes ("double.aifc", aifcFile ("fl64", 64, 1000)),
             "AIFC compression 'fl64' is not supported" },
-        { withBytes ("many-channels.wav", manyChannels.getMemoryBlock()), "17750 channels (mono or stereo only)" },
+        { withBytes ("many-channels.wav", fuzzed ("UklGRqQAAABXQVZFZm10IGZsMzL+/1ZFAgBXQVZFBEY=")),
+            "17750 channels (mono or stereo only)" },
+        { withBytes ("second-format.wav",
+              fuzzed (
+                  "UklGRqQAAABXQVZFZm10JRAAAAABAAIARElGRqQAAABXQVZFZm10IBAAAAABAAIARElGRqRSSf8DQVZFZm10IOZ/"
+                  "///+//4ERKwEAPBO/YCAgIAAAAD8RqRSSUZGQVZFZm10IBCAAAABAAIARKwEAPBO/YCAgIAAAAD8")),
+            "1278 channels (mono or stereo only)" },
         { withBytes ("text.wav", juce::MemoryBlock ("just some text", 14)), "not a WAV, AIFF or FLAC file" },
         { withBytes ("header-only.wav", juce::MemoryBlock (wavFile (1, 2, 16, 400, 0).getData(), 20)),
             "cannot read input" },

@@ -341,7 +341,7 @@ namespace
             rendering needs none of it, so the reader is shown them as "JUNK". */
         std::vector<juce::int64> metadataIds;
 
-        /** The channel count of the format (WAV) or common (AIFF) chunk, or 0 without one. */
+        /** The largest channel count of any format (WAV) or common (AIFF) chunk, or 0 without one. */
         int channels = 0;
     };
 
@@ -369,14 +369,15 @@ namespace
                 walk.metadataIds.push_back (at);
 
             // The channel count follows the format tag in WAV and leads the common chunk in AIFF.
-            if (walk.channels == 0 && ! bigEndian && std::memcmp (type, "fmt ", 4) == 0 && length >= 4)
+            // The framework's readers take every such chunk they meet, so each one counts.
+            if (! bigEndian && std::memcmp (type, "fmt ", 4) == 0 && length >= 4)
             {
                 in.skipNextBytes (2);
-                walk.channels = (juce::uint16) in.readShort();
+                walk.channels = juce::jmax (walk.channels, (int) (juce::uint16) in.readShort());
             }
-            else if (walk.channels == 0 && bigEndian && std::memcmp (type, "COMM", 4) == 0 && length >= 2)
+            else if (bigEndian && std::memcmp (type, "COMM", 4) == 0 && length >= 2)
             {
-                walk.channels = (juce::uint16) in.readShortBigEndian();
+                walk.channels = juce::jmax (walk.channels, (int) (juce::uint16) in.readShortBigEndian());
             }
 
             // A placeholder length (a stream's "unknown") ends the walk.
