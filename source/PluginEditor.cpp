@@ -2,6 +2,7 @@
 
 #include "presets/FactoryPresets.h"
 #include "settings/EditorSettings.h"
+#include "settings/SettingsFileCheck.h"
 #include "ui/FilmstripFrames.h"
 #include "ui/Pictures.h"
 
@@ -35,8 +36,9 @@ ZervalAudioProcessorEditor::ZervalAudioProcessorEditor (ZervalAudioProcessor& p)
     // A stored size within range is applied as it is; the aspect ratio only constrains
     // interactive resizing.
     const juce::Point<int> baseSize { baseWidthPixels, baseHeightPixels };
-    const auto size = zerval::settings::readEditorSize (*properties.getUserSettings(), baseSize,
-        zerval::settings::largestEditorSize (baseSize));
+    const auto size = editorSettingsUsable ? zerval::settings::readEditorSize (*properties.getUserSettings(),
+                          baseSize, zerval::settings::largestEditorSize (baseSize))
+                                           : baseSize;
     setSize (size.x, size.y);
     openingSize = size;
 
@@ -90,7 +92,7 @@ ZervalAudioProcessorEditor::~ZervalAudioProcessorEditor()
 {
     // Opening and closing alone writes nothing (hosts and JUCE's LV2 helper open editors that
     // nobody looks at); a size the user chose is kept for next time.
-    if (resizedSinceOpening)
+    if (resizedSinceOpening && editorSettingsUsable)
         zerval::settings::storeEditorSize (*properties.getUserSettings(), { getWidth(), getHeight() });
 
     // Back to the framework's look, not to the processor's window skin.
@@ -112,7 +114,13 @@ ZervalAudioProcessorEditor::~ZervalAudioProcessorEditor()
 
 void ZervalAudioProcessorEditor::initProperties()
 {
-    properties.setStorageParameters (zerval::settings::editorSettingsOptions());
+    // A file the framework could not read safely is moved aside, and the editor opens at its
+    // base size; if it cannot be moved, the file is neither read nor written.
+    const auto options = zerval::settings::editorSettingsOptions();
+    editorSettingsUsable = zerval::settings::setAsideIfUnreadable (options.getDefaultFile(),
+        zerval::settings::maxEditorSettingsBytes)
+                               .fileUsable();
+    properties.setStorageParameters (options);
 }
 
 void ZervalAudioProcessorEditor::paint (juce::Graphics&) {}

@@ -83,6 +83,7 @@ private:
     juce::Point<int> openingSize;
     bool constructed = false;
     bool resizedSinceOpening = false;
+    bool editorSettingsUsable = true;
 
     // Declared after the controls' owner so that they go first; an array destroys its elements last
     // to first, and the switch attachments go before the knob attachments.

@@ -1,6 +1,8 @@
 #include "standalone/ZervalStandaloneApp.h"
 
+#include "settings/SettingsFileCheck.h"
 #include "standalone/DisplayCheck.h"
+#include "ui/Notice.h"
 
 #include <iostream>
 
@@ -23,7 +25,7 @@ const juce::String ZervalStandaloneApp::getApplicationName()
 
 const juce::String ZervalStandaloneApp::getApplicationVersion() { return JucePlugin_VersionString; }
 
-juce::StandaloneFilterWindow* ZervalStandaloneApp::createWindow()
+ZervalStandaloneWindow* ZervalStandaloneApp::createWindow (juce::PropertySet* settings)
 {
 #ifdef JucePlugin_PreferredChannelConfigurations
     juce::StandalonePluginHolder::PluginInOuts channels[] = { JucePlugin_PreferredChannelConfigurations };
@@ -33,9 +35,9 @@ juce::StandaloneFilterWindow* ZervalStandaloneApp::createWindow()
     const juce::Array<juce::StandalonePluginHolder::PluginInOuts> channelConfigurations;
 #endif
 
-    return new juce::StandaloneFilterWindow (getApplicationName(),
+    return new ZervalStandaloneWindow (getApplicationName(),
         juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-        appProperties.getUserSettings(), false, {}, nullptr, channelConfigurations);
+        settings, channelConfigurations);
 }
 
 void ZervalStandaloneApp::initialise (const juce::String&)
@@ -48,12 +50,24 @@ void ZervalStandaloneApp::initialise (const juce::String&)
         return;
     }
 
-    mainWindow.reset (createWindow());
+    const auto settingsFile = appProperties.getStorageParameters().getDefaultFile();
+    const auto setAside =
+        zerval::settings::setAsideIfUnreadable (settingsFile, zerval::settings::maxAppSettingsBytes);
+
+    mainWindow.reset (
+        createWindow (setAside.fileUsable() ? appProperties.getUserSettings() : &unsavedSettings));
 
     // Everything in this process is Zerval's, so the skin can be the default look.
     juce::LookAndFeel::setDefaultLookAndFeel (&appSkin);
 
     mainWindow->setVisible (true);
+
+    if (setAside.needed())
+    {
+        const auto message = setAside.describe (settingsFile);
+        std::cerr << message << std::endl;
+        zerval::ui::showNotice ("Settings not read", message, mainWindow.get());
+    }
 }
 
 void ZervalStandaloneApp::shutdown()

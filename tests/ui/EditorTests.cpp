@@ -3,10 +3,13 @@
 #include "helpers/EngineFixture.h"
 #include "settings/EditorSettings.h"
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace zerval::test;
 
@@ -404,6 +407,45 @@ TEST_F (EditorTest, UnreadableSettingsFileGivesTheBaseSize)
         ASSERT_TRUE (settingsFile().replaceWithText (content));
         auto editor = openEditor();
         EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 782, 282)) << "'" << content << "'";
+    }
+}
+
+TEST_F (EditorTest, SettingsFilesTheFrameworkCouldNotReadSafelyAreKeptAside)
+{
+    ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+    const auto keptAs = settingsFile().getSiblingFile ("Zerval.mod.unreadable");
+
+    juce::String nested ("<PROPERTIES>");
+    for (int i = 0; i < 20000; ++i)
+        nested << "<a>";
+
+    // JUCE's compressed form around a megabyte of one letter: it would all be read as one value.
+    juce::MemoryOutputStream inflating;
+    inflating.write ("CPRP", 4);
+    {
+        juce::GZIPCompressorOutputStream zipped (inflating, 9);
+        zipped.writeInt (1);
+        zipped.writeRepeatedByte ('a', 1 << 20);
+    }
+
+    const std::function<void()> makers[] = {
+        [&] { settingsFile().replaceWithText (nested); },
+        [&] { settingsFile().replaceWithData (inflating.getData(), inflating.getDataSize()); },
+        [&] { mkfifo (settingsFile().getFullPathName().toRawUTF8(), 0600); },
+    };
+
+    for (const auto& make : makers)
+    {
+        make();
+        auto editor = openEditor(); // a FIFO would block here
+        EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 782, 282));
+        editor->setSize (1173, 423);
+        editor.reset();
+
+        EXPECT_TRUE (keptAs.exists() || keptAs.isSymbolicLink());
+        EXPECT_TRUE (settingsFile().existsAsFile()); // the new size, in a fresh file
+        keptAs.deleteFile();
+        settingsFile().deleteFile();
     }
 }
 

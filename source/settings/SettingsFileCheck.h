@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The framework's settings files (the stand-alone app's Zerval.settings, the editor's
+    Zerval.mod) are read by a parser of its own that trusts them: it blocks on a FIFO, recurses
+    without limit into nested XML and inflates compressed data without limit. A file that any of
+    that could happen to is checked before the framework opens it and moved aside when it fails,
+    so the program starts from its defaults and the file is kept for whoever wants to look. */
+namespace zerval::settings
+{
+/** Zerval.settings holds a state (at most 1 MiB, as base64) and the audio device set-up. */
+inline constexpr juce::int64 maxAppSettingsBytes = 4 << 20;
+
+/** Zerval.mod holds two numbers. */
+inline constexpr juce::int64 maxEditorSettingsBytes = 64 << 10;
+
+/** Why the framework must not read this settings file, or an empty string (also when there is
+    no file). A file must be a regular file of at most maxBytes; in the framework's binary form
+    its contents may not inflate to more than maxBytes either, and as XML it must pass the same
+    text check as a stored state. */
+juce::String checkSettingsFile (const juce::File& file, juce::int64 maxBytes);
+
+/** What became of a settings file that failed the check. */
+struct SetAside
+{
+    juce::String reason; ///< why it was not read; empty when the file is fine
+    juce::File keptAs; ///< where it was moved, or File() when it could not be moved
+    juce::String moveError; ///< why it could not be moved
+
+    bool needed() const { return reason.isNotEmpty(); }
+
+    /** Whether the framework may read and write the file: it passed, or it was moved away. */
+    bool fileUsable() const { return ! needed() || keptAs != juce::File(); }
+
+    /** One paragraph for the user. */
+    juce::String describe (const juce::File& file) const;
+};
+
+/** Checks the file and, when it fails, renames it to "<name>.unreadable" (or a numbered
+    variant of that name when one is already there). */
+SetAside setAsideIfUnreadable (const juce::File& file, juce::int64 maxBytes);
+} // namespace zerval::settings

@@ -1,0 +1,71 @@
+#include "standalone/ZervalStandaloneWindow.h"
+
+#include "PluginProcessor.h"
+#include "state/StateFile.h"
+#include "ui/Notice.h"
+
+ZervalStandaloneWindow::ZervalStandaloneWindow (const juce::String& title, juce::Colour backgroundColour,
+    juce::PropertySet* settings,
+    const juce::Array<juce::StandalonePluginHolder::PluginInOuts>& channelConfigurations)
+    : juce::StandaloneFilterWindow (title, backgroundColour, settings, false, {}, nullptr,
+        channelConfigurations)
+{
+    // The framework's button is a direct child of the window, named "Options".
+    for (auto* child : getChildren())
+        if (dynamic_cast<juce::TextButton*> (child) != nullptr && child->getName() == options.getName())
+            child->setVisible (false);
+
+    options.setTriggeredOnMouseDown (true);
+    options.onClick = [this] { showOptionsMenu(); };
+    juce::Component::addAndMakeVisible (options);
+    resized();
+}
+
+void ZervalStandaloneWindow::resized()
+{
+    juce::StandaloneFilterWindow::resized();
+    options.setBounds (8, 6, 60, getTitleBarHeight() - 8);
+}
+
+void ZervalStandaloneWindow::showOptionsMenu()
+{
+    juce::PopupMenu menu;
+    menu.addItem ("Audio/MIDI Settings...", [this] { pluginHolder->showAudioSettingsDialog(); });
+    menu.addSeparator();
+    menu.addItem ("Save current state...", [this] { pluginHolder->askUserToSaveState(); });
+    menu.addItem ("Load a saved state...", [this] { askUserToLoadState(); });
+    menu.addSeparator();
+    menu.addItem ("Reset to default state", [this] { resetToDefaultState(); });
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&options));
+}
+
+void ZervalStandaloneWindow::askUserToLoadState()
+{
+    auto& holder = *pluginHolder;
+    holder.stateFileChooser =
+        std::make_unique<juce::FileChooser> ("Load a saved state", holder.getLastFile());
+
+    holder.stateFileChooser->launchAsync (juce::FileBrowserComponent::openMode
+                                              | juce::FileBrowserComponent::canSelectFiles,
+        [safeThis = juce::Component::SafePointer<ZervalStandaloneWindow> (this)] (
+            const juce::FileChooser& chooser)
+        {
+            if (safeThis == nullptr || chooser.getResult() == juce::File())
+                return;
+
+            safeThis->pluginHolder->setLastFile (chooser);
+            safeThis->loadState (chooser.getResult());
+        });
+}
+
+void ZervalStandaloneWindow::loadState (const juce::File& file)
+{
+    auto* processor = dynamic_cast<ZervalAudioProcessor*> (pluginHolder->processor.get());
+
+    if (processor == nullptr)
+        return;
+
+    if (const auto loaded = zerval::state::loadStateFile (file, *processor); loaded.failed())
+        zerval::ui::showNotice ("Error whilst loading",
+            "Couldn't load " + file.getFileName() + ": " + loaded.getErrorMessage() + ".", this);
+}
