@@ -44,11 +44,15 @@ build: configure
 test: build
 	tools/with-display.sh ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
+# The sanitizer builds keep line tables only: their reports still name file and line, and the
+# compiler writes far less debug information.
+VARIANT_DEBUG_INFO := -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
+
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, in build-sanitizers/.
 # Leak reports come from JUCE's own detector; the system libraries' one-off allocations are not ours.
 # Any undefined behaviour stops the test, except what tools/ubsan.supp lists in JUCE's sources.
 test-sanitizers: deps
-	cmake -S . -B $(BUILD_DIR)-sanitizers -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZERVAL_SANITIZERS=ON -DZERVAL_BUILD_BENCH=OFF
+	cmake -S . -B $(BUILD_DIR)-sanitizers -G Ninja -DCMAKE_BUILD_TYPE=Debug $(VARIANT_DEBUG_INFO) -DZERVAL_SANITIZERS=ON -DZERVAL_BUILD_BENCH=OFF
 	cmake --build $(BUILD_DIR)-sanitizers -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(CURDIR)/tools/ubsan.supp \
@@ -57,7 +61,7 @@ test-sanitizers: deps
 # ThreadSanitizer over the program whose tests change parameters and states on one thread while
 # another runs the audio; only that program is built, in build-tsan/.
 test-threads: deps
-	cmake -S . -B $(BUILD_DIR)-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZERVAL_THREAD_SANITIZER=ON -DZERVAL_BUILD_BENCH=OFF
+	cmake -S . -B $(BUILD_DIR)-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug $(VARIANT_DEBUG_INFO) -DZERVAL_THREAD_SANITIZER=ON -DZERVAL_BUILD_BENCH=OFF
 	cmake --build $(BUILD_DIR)-tsan -j $(JOBS) --target zerval_thread_tests
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 $(BUILD_DIR)-tsan/tests/zerval_thread_tests \
 	    > $(BUILD_DIR)-tsan/thread-tests.log 2>&1; status=$$?; cat $(BUILD_DIR)-tsan/thread-tests.log; \
@@ -76,7 +80,7 @@ FUZZ_RUN      = ASAN_OPTIONS=detect_leaks=0 $(BUILD_DIR)-fuzz/tests/fuzz/zerval_
 
 fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+	    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
 	    -DZERVAL_FUZZ=ON -DZERVAL_BUILD_TESTS=OFF -DZERVAL_BUILD_BENCH=OFF
 	cmake --build $(BUILD_DIR)-fuzz -j $(JOBS) --target $(FUZZERS:%=zerval_%_fuzzer)
 

@@ -17,16 +17,22 @@ function(zerval_resource_list out_var)
     set(${out_var} ${files} PARENT_SCOPE)
 endfunction()
 
-# Two fixes to JUCE's binary-data step:
-# - it regenerates only when the file list changes: make it depend on the files' contents too;
-# - getNamedResourceOriginalFilename takes an entry of namedResourceList and answers by address
-#   (a copy of the same text is not an entry), but JUCE 7's generator compares the text, so the
-#   generated lookup is rewritten after each generation.
-function(zerval_patch_binary_data target)
+# The embedded files as a static library with JUCE's BinaryData interface (BinaryData.h), written
+# by WriteResourceData.cmake whenever a file or the script changes.
+function(zerval_add_resource_library target)
     zerval_resource_list(files)
-    set(folder "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_${target}/JuceLibraryCode")
-    add_custom_command(OUTPUT "${folder}/BinaryData1.cpp" APPEND
-        DEPENDS ${files}
-        COMMAND ${CMAKE_COMMAND} -DFILE=${folder}/BinaryData1.cpp
-            -P "${CMAKE_SOURCE_DIR}/cmake/PatchBinaryData.cmake")
+    set(folder "${CMAKE_CURRENT_BINARY_DIR}/${target}")
+    set(script "${CMAKE_SOURCE_DIR}/cmake/WriteResourceData.cmake")
+    add_custom_command(
+        OUTPUT "${folder}/BinaryData.cpp" "${folder}/BinaryData.h"
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${folder}"
+        COMMAND ${CMAKE_COMMAND} "-DOUT_DIR=${folder}" "-DFILES=${files}" -P "${script}"
+        DEPENDS ${files} "${script}"
+        COMMENT "Writing the embedded resources' source"
+        VERBATIM)
+    add_library(${target} STATIC "${folder}/BinaryData.cpp" "${folder}/BinaryData.h")
+    target_include_directories(${target} INTERFACE "${folder}")
+    # The assembler reads the files themselves.
+    set_source_files_properties("${folder}/BinaryData.cpp" PROPERTIES OBJECT_DEPENDS "${files}")
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
