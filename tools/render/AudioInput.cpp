@@ -67,8 +67,6 @@ namespace
         flac
     };
 
-    juce::uint32 fourCC (const char* text) { return juce::ByteOrder::littleEndianInt (text); }
-
     Container identify (juce::InputStream& in)
     {
         char head[12] = {};
@@ -133,78 +131,6 @@ namespace
     {
         return juce::String (bits) + "-bit " + (isFloat ? "float " : "PCM ") + nameOf (container)
                + " is not supported (8, 16, 24 or 32-bit PCM, or 32-bit float)";
-    }
-
-    /** Why the framework refused a WAV file, from its format chunk. */
-    juce::String explainWav (juce::InputStream& in)
-    {
-        in.setPosition (12);
-
-        while (! in.isExhausted())
-        {
-            const auto type = (juce::uint32) in.readInt();
-            const auto length = (juce::uint32) in.readInt();
-            const auto chunkEnd = in.getPosition() + length + (length & 1);
-
-            if (type == fourCC ("fmt "))
-            {
-                auto format = (juce::uint16) in.readShort();
-                in.skipNextBytes (12); // channels, rate, bytes per second, block size
-                const auto bits = (unsigned int) (juce::uint16) in.readShort();
-
-                if (format == 0xfffe && length >= 40)
-                {
-                    in.skipNextBytes (8); // extension size, valid bits, channel mask
-                    format = (juce::uint16) in.readInt(); // the sub-format GUID starts with the tag
-                }
-
-                if (format == 3)
-                    return depthProblem (Container::wav, bits, true);
-
-                if (format == 1)
-                    return depthProblem (Container::wav, bits, false);
-
-                return "WAV audio format 0x" + juce::String::toHexString ((int) format).paddedLeft ('0', 4)
-                       + " is not supported (PCM or float only)";
-            }
-
-            if (! in.setPosition (chunkEnd))
-                break;
-        }
-
-        return "not a valid WAV file (no usable format chunk)";
-    }
-
-    /** Why the framework refused an AIFF file, from its common chunk. */
-    juce::String explainAiff (juce::InputStream& in)
-    {
-        in.setPosition (12);
-
-        while (! in.isExhausted())
-        {
-            const auto type = (juce::uint32) in.readInt();
-            const auto length = (juce::uint32) in.readIntBigEndian();
-            const auto chunkEnd = in.getPosition() + length + (length & 1);
-
-            if (type == fourCC ("COMM") && length > 18)
-            {
-                in.skipNextBytes (18);
-                char compression[5] = {};
-                in.read (compression, 4);
-
-                for (auto& c : compression)
-                    if (c != 0 && (c < 0x20 || c > 0x7e))
-                        c = '?';
-
-                return "AIFC compression '" + juce::String (compression) + "' is not supported"
-                       + " (NONE, twos, sowt or fl32 only)";
-            }
-
-            if (! in.setPosition (chunkEnd))
-                break;
-        }
-
-        return "not a valid AIFF file (no usable common chunk)";
     }
 
     /** Decodes a whole FLAC stream once, before rendering, since the framework's reader fills
@@ -332,7 +258,7 @@ namespace
         bool errorAtEnd = false;
     };
 
-    /** What a walk over the chunks of a WAV or AIFF file finds before the framework's reader
+    /** What one walk over the chunks of a WAV or AIFF file finds before the framework's reader
         sees them. */
     struct ChunkWalk
     {
@@ -343,6 +269,13 @@ namespace
 
         /** The largest channel count of any format (WAV) or common (AIFF) chunk, or 0 without one. */
         int channels = 0;
+
+        /** From the first format chunk (WAV) or the first common chunk long enough to name a
+            compression (AIFF): what explains a refusal by the framework's reader. */
+        bool hasFormat = false;
+        juce::uint16 formatTag = 0; ///< WAV, the sub-format's tag for an extensible format
+        unsigned int bits = 0; ///< WAV
+        char compression[5] = {}; ///< AIFC
     };
 
     ChunkWalk walkChunks (juce::InputStream& in, Container container)
@@ -368,16 +301,37 @@ namespace
                     [&type] (const char* name) { return std::memcmp (type, name, 4) == 0; }))
                 walk.metadataIds.push_back (at);
 
-            // The channel count follows the format tag in WAV and leads the common chunk in AIFF.
-            // The framework's readers take every such chunk they meet, so each one counts.
-            if (! bigEndian && std::memcmp (type, "fmt ", 4) == 0 && length >= 4)
+            // The framework's readers take every format or common chunk they meet, so each one's
+            // channel count counts.
+            if (! bigEndian && std::memcmp (type, "fmt ", 4) == 0)
             {
-                in.skipNextBytes (2);
+                auto format = (juce::uint16) in.readShort();
                 walk.channels = juce::jmax (walk.channels, (int) (juce::uint16) in.readShort());
+                in.skipNextBytes (10); // rate, bytes per second, block size
+                const auto bits = (unsigned int) (juce::uint16) in.readShort();
+
+                if (format == 0xfffe && length >= 40)
+                {
+                    in.skipNextBytes (8); // extension size, valid bits, channel mask
+                    format = (juce::uint16) in.readInt(); // the sub-format GUID starts with the tag
+                }
+
+                if (! walk.hasFormat)
+                {
+                    walk.hasFormat = true;
+                    walk.formatTag = format;
+                    walk.bits = bits;
+                }
             }
-            else if (bigEndian && std::memcmp (type, "COMM", 4) == 0 && length >= 2)
+            else if (bigEndian && std::memcmp (type, "COMM", 4) == 0)
             {
                 walk.channels = juce::jmax (walk.channels, (int) (juce::uint16) in.readShortBigEndian());
+
+                if (! walk.hasFormat && length > 18)
+                {
+                    in.skipNextBytes (16); // frames, bits, rate
+                    walk.hasFormat = in.read (walk.compression, 4) == 4;
+                }
             }
 
             // A placeholder length (a stream's "unknown") ends the walk.
@@ -387,6 +341,35 @@ namespace
 
         in.setPosition (0);
         return walk;
+    }
+
+    /** Why the framework refused a WAV or AIFF file, from what the walk found. */
+    juce::String explainRefusal (const ChunkWalk& walk, Container container)
+    {
+        if (container == Container::aiff)
+        {
+            if (! walk.hasFormat)
+                return "not a valid AIFF file (no usable common chunk)";
+
+            char compression[5] = {};
+            std::memcpy (compression, walk.compression, 4);
+
+            for (auto& c : compression)
+                if (c != 0 && (c < 0x20 || c > 0x7e))
+                    c = '?';
+
+            return "AIFC compression '" + juce::String (compression) + "' is not supported"
+                   + " (NONE, twos, sowt or fl32 only)";
+        }
+
+        if (! walk.hasFormat)
+            return "not a valid WAV file (no usable format chunk)";
+
+        if (walk.formatTag == 3 || walk.formatTag == 1)
+            return depthProblem (Container::wav, walk.bits, walk.formatTag == 3);
+
+        return "WAV audio format 0x" + juce::String::toHexString ((int) walk.formatTag).paddedLeft ('0', 4)
+               + " is not supported (PCM or float only)";
     }
 
     std::unique_ptr<juce::AudioFormat> formatFor (Container container)
@@ -434,10 +417,11 @@ std::unique_ptr<AudioInput> AudioInput::open (std::unique_ptr<juce::InputStream>
             return {};
 
     auto guard = std::make_unique<GuardedStream> (std::move (stream));
+    ChunkWalk walk;
 
     if (container != Container::flac)
     {
-        auto walk = walkChunks (*guard, container);
+        walk = walkChunks (*guard, container);
 
         // Only mono and stereo are rendered, and the framework's readers assert (once a channel)
         // while they name the channels of a layout of more than 1024.
@@ -447,7 +431,7 @@ std::unique_ptr<AudioInput> AudioInput::open (std::unique_ptr<juce::InputStream>
             return {};
         }
 
-        guard->maskedChunkIds = std::move (walk.metadataIds);
+        guard->maskedChunkIds = walk.metadataIds;
     }
 
     std::unique_ptr<juce::AudioFormatReader> reader (
@@ -455,9 +439,8 @@ std::unique_ptr<AudioInput> AudioInput::open (std::unique_ptr<juce::InputStream>
 
     if (reader == nullptr)
     {
-        error = container == Container::wav    ? explainWav (*guard)
-                : container == Container::aiff ? explainAiff (*guard)
-                                               : juce::String ("not a valid FLAC file");
+        error = container == Container::flac ? juce::String ("not a valid FLAC file")
+                                             : explainRefusal (walk, container);
         return {};
     }
 
