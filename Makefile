@@ -21,18 +21,23 @@ PACKAGES += sordi lv2-dev
 ARTEFACTS  := $(BUILD_DIR)/Zerval_artefacts/$(BUILD_TYPE)
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build test test-sanitizers test-threads fuzz-build fuzz-corpus fuzz bench format clean
+.PHONY: all deps deps-arm64 configure build test test-sanitizers test-threads test-arm64 fuzz-build fuzz-corpus fuzz bench format clean
 
 all: build
 
-deps:
-	@missing=$$(for p in $(PACKAGES); do \
+# Installs those of the packages given that are missing.
+define install_missing
+	@missing=$$(for p in $(1); do \
 	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed$$' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	    echo "Installing:" $$missing; \
 	    $(SUDO) apt-get update -qq && \
 	    DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(PACKAGES))
 
 configure: deps
 	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then \
@@ -67,6 +72,20 @@ test-threads: deps
 	    > $(BUILD_DIR)-tsan/thread-tests.log 2>&1; status=$$?; cat $(BUILD_DIR)-tsan/thread-tests.log; \
 	    if grep -q -e 'JUCE Assertion failure' -e 'Leaked objects detected' $(BUILD_DIR)-tsan/thread-tests.log; then exit 1; fi; \
 	    exit $$status
+
+# The engine library (no JUCE) and its tests for 64-bit ARM, in build-arm64/: Debian's cross
+# compiler, FFTW and GoogleTest for arm64 from multi-arch, the tests run under qemu-user.
+ARM64_PACKAGES := g++-aarch64-linux-gnu qemu-user libfftw3-dev:arm64 libgtest-dev:arm64
+
+deps-arm64:
+	@dpkg --print-foreign-architectures | grep -qx arm64 || $(SUDO) dpkg --add-architecture arm64
+	$(call install_missing,cmake ninja-build pkg-config ccache $(ARM64_PACKAGES))
+
+test-arm64: deps-arm64
+	cmake -S . -B $(BUILD_DIR)-arm64 -G Ninja -DCMAKE_BUILD_TYPE=Release -DZERVAL_DSP_ONLY=ON \
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
+	cmake --build $(BUILD_DIR)-arm64 -j $(JOBS)
+	ctest --test-dir $(BUILD_DIR)-arm64 --output-on-failure -j $(JOBS)
 
 # libFuzzer targets for stored states and presets and for the renderer's audio input, built by
 # clang with AddressSanitizer in build-fuzz/ (only the two fuzzers and what they link).
@@ -108,7 +127,7 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-release $(BUILD_DIR)-sanitizers $(BUILD_DIR)-tsan $(BUILD_DIR)-fuzz
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-release $(BUILD_DIR)-sanitizers $(BUILD_DIR)-tsan $(BUILD_DIR)-fuzz $(BUILD_DIR)-arm64
 
 # ---- Release build, installation and the Debian package ----------------------------------------
 # make run                    builds the Release programs in build-release/ and starts the app

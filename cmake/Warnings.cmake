@@ -3,8 +3,10 @@
 set(ZERVAL_WARNING_FLAGS
     -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wreorder
     -Wsign-compare -Wunused-parameter -Wstrict-aliasing -Wconversion -Wno-missing-field-initializers -Wzero-as-null-pointer-constant
-    -Werror
-    -isystem ${JUCE_MODULES_DIR})
+    -Werror)
+if(JUCE_MODULES_DIR)
+    list(APPEND ZERVAL_WARNING_FLAGS -isystem ${JUCE_MODULES_DIR})
+endif()
 
 function(zerval_enable_warnings)
     foreach(file IN LISTS ARGN)

@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "ConsoleResponseCapture.h"
 #include "PluginEditor.h"
 #include "dsp/LevelFollower.h"
 #include "params/ParameterIds.h"
@@ -132,7 +133,7 @@ void ZervalAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     currentSampleRate = (float) sampleRate;
     preparedChannels = juce::jmax (1, getTotalNumOutputChannels());
-    engine.prepare (sampleRate, preparedChannels);
+    engine.prepare (sampleRate, preparedChannels, *zerval::consoleResponsesFor (sampleRate));
 }
 
 void ZervalAudioProcessor::reset() { engine.reset(); }

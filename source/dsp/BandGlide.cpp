@@ -39,23 +39,22 @@ void BandGlide::glideTo (const BandSettings& target, int numSteps) noexcept
     stepsLeft = stepsTotal = numSteps;
 }
 
-bool BandGlide::step() noexcept
+void BandGlide::step() noexcept
 {
     if (stepsLeft <= 0)
-        return false;
+        return;
 
     --stepsLeft;
 
     if (stepsLeft == 0)
     {
         now = goal;
-        return true;
+        return;
     }
 
     const double fraction = (double) (stepsTotal - stepsLeft) / (double) stepsTotal;
     now.frequencyHz = between (start.frequencyHz, goal.frequencyHz, fraction);
     now.q = between (start.q, goal.q, fraction);
     now.gainFactor = between (start.gainFactor, goal.gainFactor, fraction);
-    return true;
 }
 } // namespace zerval::dsp

@@ -17,10 +17,9 @@ public:
     /** Starts (or redirects) a glide from where the band is now, over numSteps steps. */
     void glideTo (const BandSettings& target, int numSteps) noexcept;
 
-    /** Advances one step; returns true when the band's setting changed. */
-    bool step() noexcept;
+    /** Advances one step (nothing once the target is reached). */
+    void step() noexcept;
 
-    bool isMoving() const noexcept { return stepsLeft > 0; }
     const BandSettings& current() const noexcept { return now; }
     const BandSettings& target() const noexcept { return goal; }
 

@@ -1,10 +1,9 @@
 #include "dsp/Engine.h"
 
-#include "dsp/ConsoleResponses.h"
+#include "dsp/FlushDenormals.h"
 
 #include <algorithm>
 #include <cmath>
-#include <xmmintrin.h>
 
 namespace zerval::dsp
 {
@@ -12,25 +11,6 @@ namespace
 {
     constexpr double consoleInputTrim = (double) 7.12719f;
     constexpr double consoleOutputTrim = (double) 6.35f;
-
-    /** Flushes denormals to zero (and treats denormal inputs as zero) while it lives. */
-    class FlushDenormals
-    {
-    public:
-        FlushDenormals() noexcept
-            : saved (_mm_getcsr())
-        {
-            _mm_setcsr (saved | 0x8040);
-        }
-
-        ~FlushDenormals() { _mm_setcsr (saved); }
-
-        FlushDenormals (const FlushDenormals&) = delete;
-        FlushDenormals& operator= (const FlushDenormals&) = delete;
-
-    private:
-        unsigned int saved;
-    };
 
     /** NaN and infinities become silence; finite samples are limited to ±inputLimit. */
     inline double cleanInput (float x) noexcept
@@ -69,7 +49,7 @@ bool Engine::Path::isFinite() const noexcept
 Engine::Engine() = default;
 Engine::~Engine() = default;
 
-void Engine::prepare (double newSampleRate, int newNumChannels)
+void Engine::prepare (double newSampleRate, int newNumChannels, const ConsoleResponses& responses)
 {
     sampleRate = newSampleRate;
     numChannels = std::max (1, newNumChannels);
@@ -80,13 +60,11 @@ void Engine::prepare (double newSampleRate, int newNumChannels)
     crossfadeLength = fadeChunks * chunkSize;
     gain.setRampLength ((int) std::floor (gainRampSeconds * sampleRate));
 
-    const auto responses = consoleResponsesFor (sampleRate);
-
     for (auto& path : paths)
     {
         path.filters.assign ((size_t) numPairs, {});
-        path.inputConvolver.prepare (responses->input, chunkSize);
-        path.outputConvolver.prepare (responses->output, chunkSize);
+        path.inputConvolver.prepare (responses.input, chunkSize);
+        path.outputConvolver.prepare (responses.output, chunkSize);
     }
 
     work.assign ((size_t) chunkSize, StereoSample {});
@@ -117,7 +95,7 @@ void Engine::design (int section) noexcept
     if (! isFinite (raw))
         return;
 
-    // Normalised in single precision, as JUCE's coefficient objects store a recipe's result.
+    // Normalised in single precision, as the coefficient tables store a design.
     const float a0Inverse = 1.0f / raw[3];
     auto& d = designs[(size_t) section];
     d = { raw[0] * a0Inverse, raw[1] * a0Inverse, raw[2] * a0Inverse, raw[4] * a0Inverse,

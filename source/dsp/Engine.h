@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/BandGlide.h"
+#include "dsp/ConsoleResponses.h"
 #include "dsp/EngineSettings.h"
 #include "dsp/FastSaturation.h"
 #include "dsp/GainRamp.h"
@@ -45,8 +46,9 @@ public:
     Engine (const Engine&) = delete;
     Engine& operator= (const Engine&) = delete;
 
-    /** Sizes the engine for a rate and channel count and resets it; call off the audio thread. */
-    void prepare (double sampleRate, int numChannels);
+    /** Sizes the engine for a rate and channel count, takes the console responses as they apply
+        at that rate, and resets it; call off the audio thread. */
+    void prepare (double sampleRate, int numChannels, const ConsoleResponses& responses);
 
     /** Clears all signal state. The next settings apply at once: no glide, fade or gain ramp. */
     void reset() noexcept;
@@ -61,16 +63,13 @@ public:
     void process (float* const* channels, int numChannels, int numFrames) noexcept;
 
     /** The normalised coefficients (b0, b1, b2, a1, a2) a section runs now, in single precision
-        as JUCE's recipes produce them. */
+        as designBand() and the normalisation produce them. */
     const std::array<float, 5>& coefficientsInForce (int section) const noexcept
     {
         return designs[(size_t) section];
     }
 
     double getSampleRate() const noexcept { return sampleRate; }
-    int getNumChannels() const noexcept { return numChannels; }
-    double getGainTarget() const noexcept { return gain.target(); }
-    bool isCrossfading() const noexcept { return fading; }
 
 private:
     struct Path

@@ -2,7 +2,7 @@
 
 #include "dsp/StereoVector.h"
 
-#include <emmintrin.h>
+#include <cmath>
 
 namespace zerval::dsp
 {
@@ -20,30 +20,26 @@ public:
 
     static constexpr int numSegments = 512;
     static constexpr double maxArgument = 20.0; // |t| from which the curve is its limit
+    static constexpr double lastPosition = (double) numSegments * (1.0 - 1e-12);
 
     StereoSample operator() (StereoSample x) const noexcept
     {
-        const __m128d signBit = _mm_set1_pd (-0.0);
-        const __m128d position = _mm_mul_pd ((__m128d) x, _mm_set1_pd (segmentsPerUnitInput));
-        const __m128d sign = _mm_and_pd (position, signBit);
+        const StereoSample position = x * splat (segmentsPerUnitInput);
+        StereoSample y;
 
-        // |position|, limited to the end of the last segment; NaN takes the limit as well.
-        const __m128d magnitude = _mm_min_pd (_mm_andnot_pd (signBit, position),
-            _mm_set1_pd ((double) numSegments * (1.0 - 1e-12)));
-        const __m128i index = _mm_cvttpd_epi32 (magnitude);
-        const __m128d f = _mm_sub_pd (magnitude, _mm_cvtepi32_pd (index));
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            // |position|, limited to the end of the last segment; NaN takes the limit as well.
+            const double magnitude = std::fabs (position[lane]);
+            const double limited = magnitude < lastPosition ? magnitude : lastPosition;
+            const int index = static_cast<int> (limited);
+            const double f = limited - static_cast<double> (index);
+            const double* c = segments + 4 * index;
+            const double v = ((c[3] * f + c[2]) * f + c[1]) * f + c[0];
+            y[lane] = std::signbit (position[lane]) ? -v : v;
+        }
 
-        const double* left = segments + 4 * _mm_cvtsi128_si32 (index);
-        const double* right = segments + 4 * _mm_cvtsi128_si32 (_mm_srli_si128 (index, 4));
-        const __m128d c0 = _mm_loadh_pd (_mm_load_sd (left), right);
-        const __m128d c1 = _mm_loadh_pd (_mm_load_sd (left + 1), right + 1);
-        const __m128d c2 = _mm_loadh_pd (_mm_load_sd (left + 2), right + 2);
-        const __m128d c3 = _mm_loadh_pd (_mm_load_sd (left + 3), right + 3);
-
-        __m128d y = _mm_add_pd (_mm_mul_pd (c3, f), c2);
-        y = _mm_add_pd (_mm_mul_pd (y, f), c1);
-        y = _mm_add_pd (_mm_mul_pd (y, f), c0);
-        return (StereoSample) _mm_mul_pd (_mm_xor_pd (y, sign), _mm_set1_pd (outputScale));
+        return y * splat (outputScale);
     }
 
 private:

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
-
 #include <array>
 
 namespace zerval::dsp
@@ -33,7 +31,7 @@ struct BandSettings
     bool operator!= (const BandSettings& other) const noexcept { return ! (*this == other); }
 };
 
-/** Raw (b0, b1, b2, a0, a1, a2) coefficients, as JUCE's array recipes return them. */
+/** Raw (b0, b1, b2, a0, a1, a2) coefficients, before normalisation. */
 using RawCoefficients = std::array<float, 6>;
 
 /** Q of a band's switch: the raw value truncated; 0 is the narrow, resonant 3.1, otherwise 0.5. */
@@ -46,7 +44,9 @@ float bandGainFactor (float gainDb, float scaleFactor) noexcept;
         rate, so that a design never reaches the Nyquist frequency. */
 float limitFrequencyForRate (float frequencyHz, double sampleRate) noexcept;
 
-/** Designs a band with JUCE's recipes (no allocation). */
+/** Designs a band with the classic bilinear-transform recipes (tangent-warped low- and high-pass,
+    and the cookbook shelves and peak), computed in single precision in exactly the order of the
+    reference recipes the coefficient tables were made with. Allocates nothing. */
 RawCoefficients designBand (const BandSettings& settings) noexcept;
 
 /** Magnitude in dB of a biquad designed by designBand, at a frequency. */

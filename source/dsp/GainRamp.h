@@ -40,7 +40,6 @@ public:
         return current;
     }
 
-    bool isRamping() const noexcept { return countdown > 0; }
     double target() const noexcept { return goal; }
 
 private:

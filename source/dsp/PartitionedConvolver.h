@@ -42,7 +42,6 @@ public:
     void startPartition() noexcept;
 
     bool isFinite() const noexcept;
-    int getResponseLength() const noexcept { return responseLength; }
 
 private:
     struct Fft;

@@ -9,19 +9,18 @@ namespace
 {
     constexpr double plusTwoDb = 1.2589254117941673; // 10^(2/20)
     constexpr double outputNormaliser = 1.1559692208338124; // 10^(plusTwoDb/20)
+
+    /** tanh evaluated as (e − 1)/(e + 1), e = exp (2x), saturating where e overflows. */
+    float saturatingTanh (float x) noexcept
+    {
+        const double e = std::exp (2.0 * static_cast<double> (x));
+
+        if (e > std::numeric_limits<double>::max())
+            return 1.0f;
+
+        return static_cast<float> ((e - 1.0) / (e + 1.0));
+    }
 } // namespace
-
-float driveForMode (int mode) noexcept { return mode == 2 ? 5.0f : 1.0f; }
-
-float saturatingTanh (float x) noexcept
-{
-    const double e = std::exp (2.0 * static_cast<double> (x));
-
-    if (e > std::numeric_limits<double>::max())
-        return 1.0f;
-
-    return static_cast<float> ((e - 1.0) / (e + 1.0));
-}
 
 float shapeSample (float x, float drive) noexcept
 {

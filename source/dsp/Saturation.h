@@ -2,16 +2,10 @@
 
 namespace zerval::dsp
 {
-/** Drive of the band saturation per mode: the console mode drives five times harder. */
-float driveForMode (int mode) noexcept;
-
 /** Soft saturation of a band's contribution (filtered minus unfiltered signal).
 
         tanh (x·k/2) with k = +2 dB × drive, folded through a/(1 + a²/16), a second tanh, then
         scaled down by drive × 1.1559692. Small signals pass at 0.5445 × x for any drive; the
         output never exceeds about 0.636 / drive in magnitude and is finite for every finite x. */
 float shapeSample (float x, float drive) noexcept;
-
-/** tanh evaluated as (e − 1)/(e + 1), e = exp (2x), saturating where e overflows. */
-float saturatingTanh (float x) noexcept;
 } // namespace zerval::dsp

@@ -1,9 +1,10 @@
-#include "BinaryData.h"
-#include "dsp/ConsoleResponses.h"
 #include "dsp/PartitionedConvolver.h"
-#include "helpers/EngineFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
 
 namespace
 {
@@ -11,9 +12,10 @@ using zerval::dsp::StereoSample;
 
 /** Runs a convolver over a signal in calls of random length, keeping to its partition grid. */
 std::vector<StereoSample> convolveInRandomCalls (zerval::dsp::PartitionedConvolver& convolver,
-    std::vector<StereoSample> signal, int partition, juce::int64 seed)
+    std::vector<StereoSample> signal, int partition, unsigned seed)
 {
-    juce::Random random (seed);
+    std::mt19937 random (seed);
+    std::uniform_int_distribution<int> callLength (1, partition);
     int grid = 0;
 
     for (size_t done = 0; done < signal.size();)
@@ -21,8 +23,7 @@ std::vector<StereoSample> convolveInRandomCalls (zerval::dsp::PartitionedConvolv
         if (grid == 0)
             convolver.startPartition();
 
-        const int n = juce::jmin (random.nextInt ({ 1, partition + 1 }), partition - grid,
-            (int) (signal.size() - done));
+        const int n = std::min ({ callLength (random), partition - grid, (int) (signal.size() - done) });
         convolver.process (signal.data() + done, n, grid);
         grid = (grid + n) % partition;
         done += (size_t) n;
@@ -38,14 +39,15 @@ TEST (PartitionedConvolver, EqualsDirectConvolutionForAnyResponseLengthAndCallPa
 
     for (int length : { 1, 31, 32, 33, 64, 557, 2229 })
     {
-        juce::Random random (length);
+        std::mt19937 random ((unsigned) length);
+        std::uniform_real_distribution<double> value (-0.5, 0.5);
         std::vector<float> response ((size_t) length);
         for (auto& tap : response)
-            tap = random.nextFloat() - 0.5f;
+            tap = (float) value (random);
 
         std::vector<StereoSample> signal (6000);
         for (auto& s : signal)
-            s = StereoSample { random.nextDouble() - 0.5, random.nextDouble() - 0.5 };
+            s = StereoSample { value (random), value (random) };
 
         zerval::dsp::PartitionedConvolver convolver;
         convolver.prepare (response, partition);
@@ -70,47 +72,5 @@ TEST (PartitionedConvolver, EqualsDirectConvolutionForAnyResponseLengthAndCallPa
         for (size_t n = 0; n < signal.size(); ++n)
             ASSERT_TRUE (first[n][0] == second[n][0] && first[n][1] == second[n][1])
                 << length << " taps, " << n;
-    }
-}
-
-TEST (ConsoleResponses, AreTheResponsesJucesConvolutionAppliesAtEachRate)
-{
-    // The console mode with every band flat is the two convolutions and their trims, so it must
-    // sound as JUCE's own convolution engine with the embedded responses would.
-    for (double rate : { 44100.0, 48000.0, 96000.0 })
-    {
-        const auto responses = zerval::dsp::consoleResponsesFor (rate);
-        // Trimmed of its silent ends, cut to 512 samples at 44.1 kHz, then resampled.
-        for (auto* response : { &responses->input, &responses->output })
-        {
-            EXPECT_GT ((double) response->size(), 400.0 * rate / 44100.0);
-            EXPECT_LE ((double) response->size(), 512.0 * rate / 44100.0 + 1.0);
-        }
-
-        using Conv = juce::dsp::Convolution;
-        Conv input, output;
-        input.loadImpulseResponse (BinaryData::cin_wav, (size_t) BinaryData::cin_wavSize, Conv::Stereo::yes,
-            Conv::Trim::yes, 512, Conv::Normalise::yes);
-        output.loadImpulseResponse (BinaryData::cout_wav, (size_t) BinaryData::cout_wavSize,
-            Conv::Stereo::yes, Conv::Trim::yes, 512, Conv::Normalise::yes);
-        const juce::dsp::ProcessSpec stereoBlocks { rate, 512, 2 };
-        input.prepare (stereoBlocks);
-        output.prepare (stereoBlocks);
-
-        const auto in = zerval::test::noise (8192, 2, 0.3f, 11);
-        auto expected = in;
-        for (int start = 0; start < expected.getNumSamples(); start += 512)
-        {
-            juce::dsp::AudioBlock<float> block (expected.getArrayOfWritePointers(), 2, (size_t) start, 512);
-            input.process (juce::dsp::ProcessContextReplacing<float> (block));
-            block.multiplyBy (7.12719f);
-            output.process (juce::dsp::ProcessContextReplacing<float> (block));
-            block.multiplyBy (6.35f);
-        }
-
-        auto processor = zerval::test::makeProcessor (rate, 512, 2, { { "dtype", 2.0f } });
-        const auto out = zerval::test::render (*processor, in, 512);
-        EXPECT_LT (zerval::test::maxAbsDifference (out, expected), 2e-5f * expected.getMagnitude (0, 8192))
-            << rate;
     }
 }

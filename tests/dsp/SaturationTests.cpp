@@ -48,10 +48,6 @@ TEST (Saturation, OutputIsBoundedOddAndFiniteForAnyFiniteInput)
             EXPECT_NEAR (std::abs (y), std::tanh (16.0 / 17.0) / (c.drive * 1.1559692208338124), 1e-6);
         }
     }
-
-    EXPECT_EQ (zerval::dsp::driveForMode (0), 1.0f);
-    EXPECT_EQ (zerval::dsp::driveForMode (1), 1.0f);
-    EXPECT_EQ (zerval::dsp::driveForMode (2), 5.0f);
 }
 
 TEST (Saturation, FastCurveIsWithinTwoTenMillionthsOfTheExactOneOverTheWholeFloatRange)

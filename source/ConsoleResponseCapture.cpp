@@ -1,4 +1,4 @@
-#include "dsp/ConsoleResponses.h"
+#include "ConsoleResponseCapture.h"
 
 #include "BinaryData.h"
 
@@ -7,7 +7,7 @@
 #include <map>
 #include <mutex>
 
-namespace zerval::dsp
+namespace zerval
 {
 namespace
 {
@@ -45,17 +45,17 @@ namespace
     }
 } // namespace
 
-std::shared_ptr<const ConsoleResponses> consoleResponsesFor (double sampleRate)
+std::shared_ptr<const dsp::ConsoleResponses> consoleResponsesFor (double sampleRate)
 {
     static std::mutex mutex;
-    static std::map<double, std::shared_ptr<const ConsoleResponses>> cache;
+    static std::map<double, std::shared_ptr<const dsp::ConsoleResponses>> cache;
 
     const std::lock_guard<std::mutex> lock (mutex);
     auto& entry = cache[sampleRate];
 
     if (entry == nullptr)
     {
-        auto responses = std::make_shared<ConsoleResponses>();
+        auto responses = std::make_shared<dsp::ConsoleResponses>();
         responses->input = preparedResponse (BinaryData::cin_wav, BinaryData::cin_wavSize, sampleRate);
         responses->output = preparedResponse (BinaryData::cout_wav, BinaryData::cout_wavSize, sampleRate);
         entry = std::move (responses);
@@ -63,4 +63,4 @@ std::shared_ptr<const ConsoleResponses> consoleResponsesFor (double sampleRate)
 
     return entry;
 }
-} // namespace zerval::dsp
+} // namespace zerval
