@@ -2,7 +2,7 @@
 
 #include "dsp/StereoVector.h"
 
-#include <cmath>
+#include <cstdint>
 
 namespace zerval::dsp
 {
@@ -24,22 +24,24 @@ public:
 
     StereoSample operator() (StereoSample x) const noexcept
     {
+        const StereoBits signBit = splatBits (std::int64_t (1) << 63);
         const StereoSample position = x * splat (segmentsPerUnitInput);
-        StereoSample y;
+        const StereoBits positionBits = asBits (position);
 
-        for (int lane = 0; lane < 2; ++lane)
-        {
-            // |position|, limited to the end of the last segment; NaN takes the limit as well.
-            const double magnitude = std::fabs (position[lane]);
-            const double limited = magnitude < lastPosition ? magnitude : lastPosition;
-            const int index = static_cast<int> (limited);
-            const double f = limited - static_cast<double> (index);
-            const double* c = segments + 4 * index;
-            const double v = ((c[3] * f + c[2]) * f + c[1]) * f + c[0];
-            y[lane] = std::signbit (position[lane]) ? -v : v;
-        }
+        // |position|, limited to the end of the last segment; NaN takes the limit as well (the
+        // comparison is false for it).
+        const StereoSample magnitude = asSample (positionBits & ~signBit);
+        const StereoBits below = magnitude < splat (lastPosition);
+        const StereoSample limited =
+            asSample ((below & asBits (magnitude)) | (~below & asBits (splat (lastPosition))));
+        const StereoIndex index = __builtin_convertvector(limited, StereoIndex);
+        const StereoSample f = limited - __builtin_convertvector(index, StereoSample);
 
-        return y * splat (outputScale);
+        const double* l = segments + 4 * index[0];
+        const double* r = segments + 4 * index[1];
+        const StereoSample c0 = { l[0], r[0] }, c1 = { l[1], r[1] }, c2 = { l[2], r[2] }, c3 = { l[3], r[3] };
+        const StereoSample v = ((c3 * f + c2) * f + c1) * f + c0;
+        return asSample (asBits (v) ^ (positionBits & signBit)) * splat (outputScale);
     }
 
 private:
