@@ -3,6 +3,7 @@
 #   lib/lv2/Zerval.lv2, lib/vst3/Zerval.vst3   the plug-in bundles
 #   share/applications/zerval.desktop      the menu entry
 #   share/icons/hicolor/<n>x<n>/apps/zerval.png   the icon at 48, 128 and 256 pixels
+#   share/doc/zerval/copyright             the licences, in Debian's machine-readable format
 # The bundles' folders can be moved out of the prefix at install time with the environment
 # variables ZERVAL_LV2_DIR and ZERVAL_VST3_DIR (`make install` does so for a prefix in the home
 # folder: ~/.lv2 and ~/.vst3).
@@ -33,3 +34,6 @@ foreach(size 48 128 256)
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps
         RENAME zerval.png COMPONENT app)
 endforeach()
+
+install(FILES "${CMAKE_SOURCE_DIR}/packaging/copyright"
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/zerval COMPONENT app)

@@ -1,5 +1,5 @@
 # Removes every file an install manifest lists, then the folders of Zerval's own that are left
-# empty (the bundles' folders and share/zerval); shared folders such as bin/ stay.
+# empty (the bundles' folders, share/zerval and share/doc/zerval); shared folders such as bin/ stay.
 #   cmake -DMANIFEST=PREFIX/share/zerval/install_manifest.txt -P cmake/Uninstall.cmake
 if(NOT EXISTS "${MANIFEST}")
     message(FATAL_ERROR "no install manifest at ${MANIFEST}")
@@ -23,7 +23,7 @@ endforeach()
 list(REMOVE_DUPLICATES folders)
 foreach(pass RANGE 4)
     foreach(folder IN LISTS folders)
-        while(folder MATCHES "/(Zerval\\.lv2|Zerval\\.vst3|share/zerval)(/|$)" AND IS_DIRECTORY "${folder}")
+        while(folder MATCHES "/(Zerval\\.lv2|Zerval\\.vst3|share/zerval|share/doc/zerval)(/|$)" AND IS_DIRECTORY "${folder}")
             file(GLOB left "${folder}/*" "${folder}/.*")
             if(left)
                 break()

@@ -40,6 +40,7 @@ set(expected
     usr/lib/lv2/Zerval.lv2/libZerval.so
     usr/lib/vst3/Zerval.vst3/Contents/x86_64-linux/Zerval.so
     usr/share/applications/zerval.desktop
+    usr/share/doc/zerval/copyright
     usr/share/icons/hicolor/128x128/apps/zerval.png
     usr/share/icons/hicolor/256x256/apps/zerval.png
     usr/share/icons/hicolor/48x48/apps/zerval.png)
@@ -69,3 +70,27 @@ execute_process(COMMAND desktop-file-validate "${WORK_DIR}/root/usr/share/applic
 if(NOT status EQUAL 0 OR NOT "${out}${err}" STREQUAL "")
     message(FATAL_ERROR "desktop-file-validate: ${out}${err}")
 endif()
+
+# The licences, in Debian's machine-readable copyright format: Zerval's own files under the GPL
+# version 3 or later, the parts of other projects it is built with, and a paragraph with the text
+# of every licence a Files paragraph names.
+file(READ "${WORK_DIR}/root/usr/share/doc/zerval/copyright" copyright)
+if(NOT copyright MATCHES "^Format: https://www\\.debian\\.org/doc/packaging-manuals/copyright-format/1\\.0/\n")
+    message(FATAL_ERROR "the copyright file is not in the machine-readable format:\n${copyright}")
+endif()
+if(NOT copyright MATCHES "\n\nFiles: \\*\nCopyright: [^\n]+\nLicense: GPL-3\\+\n")
+    message(FATAL_ERROR "the copyright file does not put Zerval's own files under GPL-3+")
+endif()
+foreach(part IN ITEMS "JUCE" "VST3_SDK/\\*" "LV2_SDK/\\*" "FFTW 3[^\n]*GPL-2\\+" "libFLAC[^\n]*BSD-3-clause")
+    if(NOT copyright MATCHES "${part}")
+        message(FATAL_ERROR "the copyright file does not name ${part}")
+    endif()
+endforeach()
+string(REGEX MATCHALL "\nLicense: [^\n]+" licences "${copyright}")
+list(REMOVE_DUPLICATES licences)
+foreach(line IN LISTS licences)
+    string(FIND "${copyright}" "\n${line}\n " at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "the copyright file has no text for${line}")
+    endif()
+endforeach()

@@ -34,7 +34,8 @@ endfunction()
 set(app_files
     bin/zerval bin/zerval-render share/applications/zerval.desktop
     share/icons/hicolor/48x48/apps/zerval.png share/icons/hicolor/128x128/apps/zerval.png
-    share/icons/hicolor/256x256/apps/zerval.png share/zerval/install_manifest.txt)
+    share/icons/hicolor/256x256/apps/zerval.png share/zerval/install_manifest.txt
+    share/doc/zerval/copyright)
 set(plugin_files Zerval.lv2/libZerval.so Zerval.vst3/Contents/x86_64-linux/Zerval.so)
 
 foreach(kind IN ITEMS system home)
@@ -74,7 +75,7 @@ foreach(kind IN ITEMS system home)
 
     run("${SOURCE_DIR}/packaging/install.sh" uninstall "${prefix}")
     expect_files("${WORK_DIR}" "")
-    foreach(bundle "${lv2}/Zerval.lv2" "${vst3}/Zerval.vst3" "${prefix}/share/zerval")
+    foreach(bundle "${lv2}/Zerval.lv2" "${vst3}/Zerval.vst3" "${prefix}/share/zerval" "${prefix}/share/doc/zerval")
         if(EXISTS "${bundle}")
             message(FATAL_ERROR "${kind}: ${bundle} is left after uninstall")
         endif()

@@ -1,6 +1,7 @@
-# Runs a generator into a scratch folder and compares every file with the committed folder.
-#   -DPYTHON=... -DGENERATOR=tools/resources/generate.py (a Python script), or -DPROGRAM=... (a
-#   built program), each taking --out FOLDER
+# Runs a generator into a scratch folder and compares every file with the committed folder
+# (compare_outputs.py: PNGs by their decoded pixels, other files byte for byte).
+#   -DPYTHON=... -DGENERATOR=tools/resources/generate.py (a Python script run by PYTHON), or
+#   -DPROGRAM=... (a built program), each taking --out FOLDER
 #   -DCOMMITTED=resources -DCOUNT=31 -DSOURCE_DIR=... -DWORK_DIR=...
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
@@ -32,12 +33,11 @@ if(NOT count EQUAL COUNT)
     message(FATAL_ERROR "expected ${COUNT} files in ${COMMITTED}, found ${count}")
 endif()
 
-foreach(name IN LISTS committed)
-    execute_process(
-        COMMAND ${CMAKE_COMMAND} -E compare_files "${folder}/${name}" "${WORK_DIR}/${name}"
-        RESULT_VARIABLE differs)
-    if(NOT differs EQUAL 0)
-        message(FATAL_ERROR "${COMMITTED}/${name} differs from the generator's output")
-    endif()
-endforeach()
+# Pictures are compared by their decoded pixels, every other file byte for byte.
+execute_process(
+    COMMAND "${PYTHON}" "${CMAKE_CURRENT_LIST_DIR}/compare_outputs.py" "${folder}" "${WORK_DIR}"
+    RESULT_VARIABLE differs)
+if(NOT differs EQUAL 0)
+    message(FATAL_ERROR "${COMMITTED} differs from the generator's output (${differs})")
+endif()
 message(STATUS "all ${count} files in ${COMMITTED} match the generator")
