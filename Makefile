@@ -39,9 +39,10 @@ endef
 deps:
 	$(call install_missing,$(PACKAGES))
 
+# The benchmarks are built by make bench, in its Release folder, not in the test build.
 configure: deps
 	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then \
-	    cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE); fi
+	    cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DZERVAL_BUILD_BENCH=OFF; fi
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)

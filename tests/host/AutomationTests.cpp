@@ -63,7 +63,7 @@ TEST_P (Automation, ParametersSetFromAnotherThreadWhileAudioRuns)
     // A host's message thread keeps running meanwhile; JUCE's VST3 host hands the values set on
     // other threads to the plug-in's controller from there. Let it catch up before the plain
     // setting below, or it would hand over those older values afterwards.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    pumpMessages (100);
     tableNote (juce::String (writes.load()) + " writes during " + juce::String (numBlocks) + " blocks");
     EXPECT_TRUE (finite);
 

@@ -9,11 +9,6 @@ class Editor
     , public testing::WithParamInterface<Format>
 {
 };
-
-void pumpMessages (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
 } // namespace
 
 TEST_P (Editor, OpensAndClosesTenTimes)

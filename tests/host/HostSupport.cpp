@@ -2,6 +2,13 @@
 
 #include "params/ParameterTable.h"
 
+namespace juce
+{
+// The host shares the plug-in's JUCE build, which has no modal loops (runDispatchLoopUntil), and
+// runDispatchLoop never clears its quit flag: this is what both run on.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace zerval::host
 {
 namespace
@@ -235,5 +242,14 @@ bool allFinite (const juce::AudioBuffer<float>& buffer)
                 return false;
 
     return true;
+}
+
+void pumpMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
 }
 } // namespace zerval::host

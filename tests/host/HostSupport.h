@@ -70,4 +70,7 @@ juce::AudioBuffer<float> process (juce::AudioPluginInstance& plugin, const juce:
 
 float peak (const juce::AudioBuffer<float>& buffer, int start, int numSamples);
 bool allFinite (const juce::AudioBuffer<float>& buffer);
+
+/** Runs the message loop for a while, as a host's message thread keeps running. */
+void pumpMessages (int milliseconds);
 } // namespace zerval::host
