@@ -54,14 +54,18 @@ TEST (Saturation, FastCurveIsWithinTwoTenMillionthsOfTheExactOneOverTheWholeFloa
 {
     // Every 97th bit pattern of the positive floats, from the smallest denormal to the largest
     // finite value, in both lanes with opposite signs: about 22 million inputs per drive, every
-    // binade sampled thousands of times.
+    // binade sampled thousands of times. Under an emulator (make test-arm64) every 997th: still
+    // hundreds of inputs in every binade.
+#ifndef ZERVAL_DENSE_STRIDE
+#define ZERVAL_DENSE_STRIDE 97
+#endif
     for (float drive : { 1.0f, 5.0f })
     {
         const zerval::dsp::SaturationCurve curve (drive);
         double worst = 0.0;
         float worstAt = 0.0f;
 
-        for (std::uint32_t bits = 0; bits < 0x7f800000u; bits += 97)
+        for (std::uint32_t bits = 0; bits < 0x7f800000u; bits += ZERVAL_DENSE_STRIDE)
         {
             float x;
             std::memcpy (&x, &bits, sizeof x);
