@@ -186,7 +186,7 @@ int main (int argc, char** argv)
         const size_t totalBytes = knobBytes + switchBytes + backgroundBytes + meterBytes + logoBytes;
 
         // Silent: the meter's timer runs but the frame never changes.
-        processor.meterLevel.store (0.0f);
+        processor.getMeterLevel().store (0.0f);
         const double silentCpu = idleCpuPercent (seconds);
 
         // Running: a level that swings through the whole scale every two seconds, written every 5 ms
@@ -199,7 +199,7 @@ int main (int argc, char** argv)
                 while (feeding.load())
                 {
                     const double t = (nowMs() - start) / 1000.0;
-                    processor.meterLevel.store (
+                    processor.getMeterLevel().store (
                         (float) (0.3 * 0.5 * (1.0 + std::sin (juce::MathConstants<double>::pi * t))));
                     std::this_thread::sleep_for (std::chrono::milliseconds (5));
                 }

@@ -130,7 +130,7 @@ juce::File makePresetFolder()
         for (int p = 0; p < presetsPerFolder; ++p)
         {
             const auto name = "Preset " + juce::String (f * presetsPerFolder + p + 1);
-            zerval::presets::rename (donor, name);
+            zerval::presets::rename (donor.getStateStore(), name);
             donor.getStateInformation (blob);
             sub.getChildFile (zerval::presets::fileNameFor (name))
                 .replaceWithData (blob.getData(), blob.getSize());
@@ -144,8 +144,14 @@ juce::File makePresetFolder()
     in the tree and waits until every preset is listed. */
 bool listOnce (ZervalAudioProcessor& processor, Figures& figures)
 {
+    struct : public zerval::ui::BrowserToggle
+    {
+        bool isBrowserShown() const noexcept override { return true; }
+        void setBrowserShown (bool) override {}
+    } alwaysShown;
+
     const auto start = nowMs();
-    QXMIDIbrowser browser (processor);
+    QXMIDIbrowser browser (processor.getStateStore(), processor.getPresetFolder(), alwaysShown);
     browser.setBounds (0, 0, 1704, 484);
 
     PaintProbe probe (browser, figures);
@@ -180,7 +186,7 @@ int main()
 
     const auto folder = makePresetFolder();
     ZervalAudioProcessor processor;
-    processor.presetFolder = zerval::PresetFolder (folder, folder);
+    processor.getPresetFolder() = zerval::PresetFolder (folder, folder);
 
     Figures figures;
     bool complete = true;
@@ -194,7 +200,7 @@ int main()
     for (int i = 0; i < loadRuns; ++i)
     {
         const auto start = nowMs();
-        const auto result = zerval::presets::load (processor, preset);
+        const auto result = zerval::presets::load (processor.getStateStore(), preset);
         figures.loadMs.push_back (nowMs() - start);
 
         if (result.failed())

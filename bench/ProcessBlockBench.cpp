@@ -19,7 +19,7 @@ std::map<std::string, double> nsPerFrame;
 
 void setParam (ZervalAudioProcessor& processor, const char* id, float value)
 {
-    auto* param = processor.parameters.getParameter (id);
+    auto* param = processor.getValueTreeState().getParameter (id);
     param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
 

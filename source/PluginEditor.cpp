@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include "params/ParameterIds.h"
 #include "presets/FactoryPresets.h"
 #include "settings/EditorSettings.h"
 #include "settings/SettingsFileCheck.h"
@@ -13,10 +14,12 @@ constexpr float uiFontHeight = 15.0f;
 
 ZervalAudioProcessorEditor::ZervalAudioProcessorEditor (ZervalAudioProcessor& p)
     : AudioProcessorEditor (p)
-    , modeChooser (p.parameters)
+    , modeChooser (p.getValueTreeState())
     , audioProcessor (p)
-    , browser (p)
-    , header (p)
+    , filterSection (*p.getValueTreeState().getRawParameterValue (zerval::ids::filterSection))
+    , eqSection (*p.getValueTreeState().getRawParameterValue (zerval::ids::eqSection))
+    , browser (p.getStateStore(), p.getPresetFolder(), *this)
+    , header (p.getStateStore(), p.getPresetFolder(), *this)
 {
     logo.setLogo (zerval::pictures::logo());
     logo.setFont (juce::Font (uiFontHeight));
@@ -24,11 +27,11 @@ ZervalAudioProcessorEditor::ZervalAudioProcessorEditor (ZervalAudioProcessor& p)
 
     // Each attachment sets its control from the parameter's current value at once.
     for (int n = 1; n <= zerval::ui::numKnobs; ++n)
-        sliderAttachments[(size_t) n - 1] = std::make_unique<SliderAttachment> (p.parameters,
+        sliderAttachments[(size_t) n - 1] = std::make_unique<SliderAttachment> (p.getValueTreeState(),
             zerval::ui::knobBindings[(size_t) n - 1].parameterId, panel.getKnob (n));
 
     for (int n = 1; n <= zerval::ui::numSwitches; ++n)
-        buttonAttachments[(size_t) n - 1] = std::make_unique<ButtonAttachment> (p.parameters,
+        buttonAttachments[(size_t) n - 1] = std::make_unique<ButtonAttachment> (p.getValueTreeState(),
             zerval::ui::switchBindings[(size_t) n - 1], panel.getSwitch (n));
 
     initProperties();
@@ -48,20 +51,8 @@ ZervalAudioProcessorEditor::ZervalAudioProcessorEditor (ZervalAudioProcessor& p)
     meter.setImage (meterImage, zerval::ui::filmstripFrames);
     addAndMakeVisible (meter);
 
+    followSectionSwitches();
     startTimer (meterIntervalMs);
-
-    // The browser starts hidden, so the toggle must start from "hidden" too: an editor closed
-    // with its browser open leaves showBrowser at 1, and the first click would only reset it.
-    audioProcessor.showBrowser = 0;
-
-    audioProcessor.filterEnabled.addListener (this);
-    audioProcessor.eqEnabled.addListener (this);
-    audioProcessor.showBrowser.addListener (this);
-
-    // A Value only queues a notification when someone listens, so a switch turned off before this
-    // editor existed (a restored state, an editor closed and opened again) would never reach it.
-    setKnobsEnabled (zerval::ui::EnabledBy::filterSection, (bool) audioProcessor.filterEnabled.getValue());
-    setKnobsEnabled (zerval::ui::EnabledBy::eqSection, (bool) audioProcessor.eqEnabled.getValue());
 
     // Back to front: panel, meter, the header strip and the preset browser (hidden until asked
     // for), then the logo and the mode chooser on top.
@@ -75,7 +66,7 @@ ZervalAudioProcessorEditor::ZervalAudioProcessorEditor (ZervalAudioProcessor& p)
     // The editor and everything in it wear the dark skin; Zerval's dialogs and menus carry their
     // own copy. The process-wide default look-and-feel is left alone: in a plug-in host it belongs
     // to the host and to any other Zerval editor. The stand-alone window is Zerval's own, so its
-    // title bar takes the skin too (in place of the window skin the processor gave it).
+    // title bar takes the skin too (in place of the window's own skin).
     setLookAndFeel (&defaultSkin);
 
     if (audioProcessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
@@ -95,15 +86,11 @@ ZervalAudioProcessorEditor::~ZervalAudioProcessorEditor()
     if (resizedSinceOpening && editorSettingsUsable)
         zerval::settings::storeEditorSize (*properties.getUserSettings(), { getWidth(), getHeight() });
 
-    // Back to the framework's look, not to the processor's window skin.
+    // Back to the framework's look, not to the stand-alone window's own skin.
     setLookAndFeel (nullptr);
 
     if (skinnedWindow != nullptr && &skinnedWindow->getLookAndFeel() == &defaultSkin)
         skinnedWindow->setLookAndFeel (nullptr);
-
-    audioProcessor.filterEnabled.removeListener (this);
-    audioProcessor.eqEnabled.removeListener (this);
-    audioProcessor.showBrowser.removeListener (this);
 
     for (auto it = buttonAttachments.rbegin(); it != buttonAttachments.rend(); ++it)
         it->reset();
@@ -163,46 +150,56 @@ void ZervalAudioProcessorEditor::resized()
 
 void ZervalAudioProcessorEditor::timerCallback()
 {
-    // Host automation changes the section switches on the audio thread; their Values follow here.
-    audioProcessor.publishSectionSwitches();
-    meter.addToBuffer (audioProcessor.meterLevel.load (std::memory_order_relaxed));
+    followSectionSwitches();
+    meter.addToBuffer (audioProcessor.getMeterLevel().load (std::memory_order_relaxed));
     modeChooser.refreshIfModeChanged();
 }
 
-void ZervalAudioProcessorEditor::valueChanged (juce::Value& value)
+void ZervalAudioProcessorEditor::followSectionSwitches()
 {
-    // JUCE hands listeners a copy of the Value, so the Values are told apart by their source.
-    if (value.refersToSameSourceAs (audioProcessor.filterEnabled))
+    // Host automation changes the switches on its own thread; the knobs follow here.
+    const auto follow =
+        [this] (const std::atomic<float>& sectionSwitch, int& applied, zerval::ui::EnabledBy group)
     {
-        setKnobsEnabled (zerval::ui::EnabledBy::filterSection, (bool) value.getValue());
+        const int value = (int) sectionSwitch.load (std::memory_order_relaxed);
+
+        if (value == applied)
+            return false;
+
+        applied = value;
+        setKnobsEnabled (group, value != 0);
+        return true;
+    };
+
+    const bool filterChanged =
+        follow (filterSection, knobsFollowFilterSection, zerval::ui::EnabledBy::filterSection);
+    const bool eqChanged = follow (eqSection, knobsFollowEqSection, zerval::ui::EnabledBy::eqSection);
+
+    if (filterChanged || eqChanged)
         repaint();
-    }
-    else if (value.refersToSameSourceAs (audioProcessor.eqEnabled))
-    {
-        setKnobsEnabled (zerval::ui::EnabledBy::eqSection, (bool) value.getValue());
-        repaint();
-    }
-    else if (value.refersToSameSourceAs (audioProcessor.showBrowser))
-    {
-        const int show = (int) value.getValue();
+}
 
-        // Opening the browser copies the factory presets that the preset folder has never had (a
-        // host may open an editor nobody asked for, so this does not happen at construction).
-        if (show == 1)
-            if (audioProcessor.presetFolder.create().wasOk())
-                zerval::presets::installFactoryPresets (audioProcessor.presetFolder.get());
+void ZervalAudioProcessorEditor::setBrowserShown (bool shouldBeShown)
+{
+    if (shouldBeShown == browserShown)
+        return;
 
-        // Refreshed on every change, so presets saved while the browser was closed are there.
-        if (browser.directoryList.getDirectory() != audioProcessor.presetFolder.get())
-            browser.directoryList.setDirectory (audioProcessor.presetFolder.get(), true, true);
-        else
-            browser.directoryList.refresh();
+    browserShown = shouldBeShown;
+    auto& folder = audioProcessor.getPresetFolder();
 
-        if (show == 1)
-            animator.fadeIn (&browser, browserFadeMs);
-        else if (show == 0)
-            animator.fadeOut (&browser, browserFadeMs);
-    }
+    if (browserShown)
+        if (folder.create().wasOk())
+            zerval::presets::installFactoryPresets (folder.get());
+
+    if (browser.directoryList.getDirectory() != folder.get())
+        browser.directoryList.setDirectory (folder.get(), true, true);
+    else
+        browser.directoryList.refresh();
+
+    if (browserShown)
+        animator.fadeIn (&browser, browserFadeMs);
+    else
+        animator.fadeOut (&browser, browserFadeMs);
 }
 
 void ZervalAudioProcessorEditor::setKnobsEnabled (zerval::ui::EnabledBy group, bool enabled)

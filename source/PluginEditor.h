@@ -3,6 +3,7 @@
 #include "PluginProcessor.h"
 #include "qxvumeter.h"
 #include "skins/MorvekBrowserSkin.h"
+#include "ui/BrowserToggle.h"
 #include "ui/ControlBindings.h"
 #include "ui/ModeChooser.h"
 #include "ui/MorvekMenuHeader.h"
@@ -18,13 +19,14 @@
 
 /** The window content: the control panel with its knobs and switches, the level meter, the logo
     and the mode chooser, laid out in a 782 × 282 design that scales with the window at a fixed
-    aspect ratio. It attaches every control to its parameter, feeds the meter from a 10 ms timer,
-    enables and disables knobs as the FLTR and EQ switches change, and remembers a size the user
+    aspect ratio. It attaches every control to its parameter; a 10 ms timer feeds the meter and
+    enables and disables knobs as the FLTR and EQ switches change. It shows and hides the preset
+    browser, and remembers a size the user
     chose in Zerval.mod between runs. */
 class ZervalAudioProcessorEditor
     : public juce::AudioProcessorEditor
+    , public zerval::ui::BrowserToggle
     , private juce::Timer
-    , private juce::Value::Listener
 {
 public:
     static constexpr int baseWidthPixels = 782;
@@ -51,9 +53,17 @@ public:
     juce::ComponentAnimator& getAnimator() noexcept { return animator; }
     MorvekBrowserSkin& getDefaultSkin() noexcept { return defaultSkin; }
 
+    bool isBrowserShown() const noexcept override { return browserShown; }
+
+    /** Showing the browser first copies the factory presets the preset folder has never had (a
+        host may open an editor nobody asked for, so this does not happen at construction). Either
+        way the browser's folder listing is refreshed, so presets saved meanwhile are there, and
+        the browser fades in or out. */
+    void setBrowserShown (bool shouldBeShown) override;
+
 private:
     void timerCallback() override;
-    void valueChanged (juce::Value&) override;
+    void followSectionSwitches();
     void setKnobsEnabled (zerval::ui::EnabledBy group, bool enabled);
 
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
@@ -66,6 +76,9 @@ private:
     QX logo;
     ModeChooser modeChooser;
     ZervalAudioProcessor& audioProcessor;
+    const std::atomic<float>& filterSection;
+    const std::atomic<float>& eqSection;
+    int knobsFollowFilterSection = -1, knobsFollowEqSection = -1; // the switch values last applied
     Zerval panel;
     juce::ComponentBoundsConstrainer constrainer;
     FilmstripMeter meter;
@@ -76,6 +89,7 @@ private:
     QXMIDIbrowser browser;
     MorvekMenuHeader header;
     juce::ComponentAnimator animator;
+    bool browserShown = false;
     MorvekBrowserSkin defaultSkin;
     juce::Component::SafePointer<juce::Component> skinnedWindow;
 

@@ -1,28 +1,25 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_dsp/juce_dsp.h>
-
+#include "dsp/ControlMapping.h"
 #include "dsp/Engine.h"
+#include "params/ControlReader.h"
 #include "presets/PresetFolder.h"
-#include "skins/mvwin.h"
+#include "state/StateStore.h"
 
-#include <array>
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include <atomic>
 
-/** The equaliser as a plug-in: parameters, state, the level for the meter, and the engine that
-    runs the seven-band chain with its saturation modes, console convolutions and master gain. */
-class ZervalAudioProcessor
-    : public juce::AudioProcessor
-    , public juce::AudioProcessorValueTreeState::Listener
-    , public juce::ValueTree::Listener
+/** The equaliser as a plug-in: the parameters, their state, the level for the meter and the
+    engine. Each block reads the parameters once, hands the engine new settings when any of them
+    changed, runs the engine and measures the level. */
+class ZervalAudioProcessor : public juce::AudioProcessor
 {
 public:
     ZervalAudioProcessor();
     ~ZervalAudioProcessor() override;
 
-    //==============================================================================
-    const juce::String getName() const override;
+    const juce::String getName() const override { return "Zerval"; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
@@ -43,81 +40,44 @@ public:
     bool hasEditor() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
 
+    /** The state blob (see zerval::state::StateStore). A refused blob leaves the state as it is:
+        a host has nowhere to show why. */
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    /** Replaces the parameter tree with a stored state, or changes nothing and says why the
-        blob was refused (see zerval::state::checkStateBlob). */
-    juce::Result restoreState (const void* data, size_t sizeInBytes);
-
-    //==============================================================================
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
-
-    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override {}
-    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override {}
-    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override {}
-    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override {}
-    void valueTreeParentChanged (juce::ValueTree&) override {}
-    void valueTreeRedirected (juce::ValueTree&) override {}
-
-    juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
-
-    /** Hands the engine a snapshot of the current parameters: band designs, stages, mode, gain.
-        The engine redesigns only what changed. */
-    void updatefilter();
-
-    /** Copies the section switches that the parameter listener mirrored (possibly on the audio
-        thread) into filterEnabled and eqEnabled; message thread only. The editor calls it from its
-        timer. */
-    void publishSectionSwitches();
-
-    //==============================================================================
-    /** The state blob: magic, length, single-line XML without declaration, trailing zero. */
-    static void writeStateBlob (const juce::XmlElement& xml, juce::MemoryBlock& destData);
-
-    /** The target of the master gain as last set from the parameter (linear). */
-    float getMasterGainTarget() const noexcept { return masterGainTarget.load(); }
-
-    /** True once the engine is prepared, console responses included. */
-    bool impulseResponsesInForce() const;
-
-    /** Prepares for offline rendering, with the console responses in force from the first sample.
-        Returns false if they are not. */
-    bool prepareForOfflineRendering (double sampleRate, int maximumBlockSize);
-
-    //==============================================================================
-    juce::AudioProcessorValueTreeState parameters;
-    std::atomic<float> meterLevel { 0.0f };
-    float currentSampleRate = 0.0f;
-    juce::Value showBrowser { juce::var (0.0) };
-    juce::Value presetNameValue { juce::var ("Default") };
-    std::atomic<int> currentMode { 0 };
-    juce::Value filterEnabled { juce::var (1) };
-    juce::Value eqEnabled { juce::var (1) };
-    float peakLevel = 0.0f;
-    float smoothedLevel = 0.0f;
-    zerval::dsp::Engine engine;
-    mvwin windowSkin;
+    juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return parameters; }
+    zerval::state::StateStore& getStateStore() noexcept { return stateStore; }
 
     /** Where presets are saved, listed and opened; tests point it at temporary folders. */
-    zerval::PresetFolder presetFolder;
+    zerval::PresetFolder& getPresetFolder() noexcept { return presetFolder; }
 
-    /** Gives the stand-alone window windowSkin: only inside the stand-alone wrapper, and only
-        while that window is the one top-level window (a dialog open beside it means the first
-        top-level window may not be the main window). */
-    void applyWindowSkin();
+    /** What the meter shows, written after every block. */
+    std::atomic<float>& getMeterLevel() noexcept { return meterLevel; }
+
+    /** The engine, for tests that look at the coefficients in force. */
+    const zerval::dsp::Engine& getEngine() const noexcept { return engine; }
+
+    /** Prepares for rendering a file: the console responses are in force from the first sample,
+        which is the case whenever the engine is prepared. False if it is not. */
+    bool prepareForOfflineRendering (double sampleRate, int maximumBlockSize);
 
 private:
-    struct RawParameters;
+    void updateSettings() noexcept;
+    void measureLevel (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
 
-    void measureLevel (const juce::AudioBuffer<float>& buffer, int numChannels);
+    juce::AudioProcessorValueTreeState parameters;
+    zerval::state::StateStore stateStore { parameters };
+    zerval::ControlReader controls { parameters };
+    zerval::PresetFolder presetFolder;
+    zerval::dsp::Engine engine;
 
-    std::unique_ptr<RawParameters> raw;
-    std::atomic<float> masterGainTarget { 1.0f };
-    std::atomic<bool> gainJumpPending { false };
-    std::atomic<int> filterSectionMirror { 1 }, eqSectionMirror { 1 };
+    zerval::dsp::ControlValues settingsMadeFor;
+    bool settingsStale = true;
+    double designRate = 0.0;
     int preparedChannels = 0;
-    juce::Component::SafePointer<juce::Component> skinnedWindow;
+
+    float smoothedLevel = 0.0f;
+    std::atomic<float> meterLevel { 0.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZervalAudioProcessor)
 };

@@ -55,11 +55,6 @@ const ParameterInfo* findParameter (const juce::String& id)
     return nullptr;
 }
 
-float skewForCentre (float start, float end, float centre)
-{
-    return std::log (0.5f) / std::log ((centre - start) / (end - start));
-}
-
 juce::NormalisableRange<float> makeRange (const ParameterInfo& info)
 {
     switch (info.kind)

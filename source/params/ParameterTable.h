@@ -37,9 +37,6 @@ const std::array<ParameterInfo, numParameters>& parameterTable();
 /** The table entry for an ID, or nullptr. */
 const ParameterInfo* findParameter (const juce::String& id);
 
-/** ln 0.5 / ln ((centre − start) / (end − start)) in single precision: centre maps to 0.5. */
-float skewForCentre (float start, float end, float centre);
-
 /** The range a parameter is built with. */
 juce::NormalisableRange<float> makeRange (const ParameterInfo& info);
 

@@ -1,7 +1,5 @@
 #include "presets/PresetFiles.h"
 
-#include "PluginProcessor.h"
-#include "files/RegularFile.h"
 #include "presets/FactoryPresets.h"
 
 namespace zerval::presets
@@ -93,16 +91,16 @@ juce::String displayName (const juce::ValueTree& state)
     return name.isEmpty() ? juce::String ("Default") : name;
 }
 
-void rename (ZervalAudioProcessor& processor, const juce::String& newName)
+void rename (state::StateStore& store, const juce::String& newName)
 {
-    processor.parameters.state.setProperty (nameProperty(), newName, nullptr);
+    store.getTree().setProperty (nameProperty(), newName, nullptr);
 }
 
 bool isBlankName (const juce::String& name) { return name.trim().isEmpty(); }
 
 juce::String fileNameFor (const juce::String& presetName) { return stemFor (presetName) + fileExtension; }
 
-SaveOutcome save (ZervalAudioProcessor& processor, PresetFolder& folder, const juce::String& name,
+SaveOutcome save (state::StateStore& store, PresetFolder& folder, const juce::String& name,
     const juce::String& folderChoice)
 {
     if (isBlankName (name))
@@ -123,7 +121,7 @@ SaveOutcome save (ZervalAudioProcessor& processor, PresetFolder& folder, const j
 
     target = target.getChildFile (fileNameFor (name));
 
-    auto& state = processor.parameters.state;
+    auto& state = store.getTree();
     const bool hadName = state.hasProperty (nameProperty());
     const auto previousName = state.getProperty (nameProperty());
 
@@ -132,7 +130,7 @@ SaveOutcome save (ZervalAudioProcessor& processor, PresetFolder& folder, const j
     state.setProperty (nameProperty(), name, nullptr);
 
     juce::MemoryBlock blob;
-    processor.getStateInformation (blob);
+    store.capture (blob);
     const auto written = writeAtomically (target, blob);
 
     if (written.failed())
@@ -146,13 +144,8 @@ SaveOutcome save (ZervalAudioProcessor& processor, PresetFolder& folder, const j
     return { written, target };
 }
 
-juce::Result load (ZervalAudioProcessor& processor, const juce::File& file)
+juce::Result load (state::StateStore& store, const juce::File& file)
 {
-    juce::MemoryBlock data;
-
-    if (const auto read = files::readRegularFile (file, maxPresetFileBytes, data); read.failed())
-        return read;
-
-    return processor.restoreState (data.getData(), data.getSize());
+    return store.restoreFile (file).result;
 }
 } // namespace zerval::presets

@@ -2,12 +2,11 @@
 
 #include "presets/PresetFolder.h"
 #include "state/StateBlobCheck.h"
+#include "state/StateStore.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
-class ZervalAudioProcessor;
-
-/** Preset files: each holds exactly the processor's state blob, the preset name included. The
+/** Preset files: each holds exactly a state blob (see state::StateStore), the preset name included. The
     file system is the catalogue; nothing here keeps an index. Message thread only. */
 namespace zerval::presets
 {
@@ -30,7 +29,7 @@ juce::String storedName (const juce::ValueTree& state);
 juce::String displayName (const juce::ValueTree& state);
 
 /** Renames the current preset. No file is written, moved or touched. */
-void rename (ZervalAudioProcessor& processor, const juce::String& newName);
+void rename (state::StateStore& store, const juce::String& newName);
 
 /** True for a name that holds nothing but white space. */
 bool isBlankName (const juce::String& name);
@@ -52,11 +51,11 @@ struct SaveOutcome
         created when needed. A blank name saves nothing. When the write fails, the preset name
         goes back to what it was and the outcome names the reason. An existing file of the
         same name is replaced. */
-SaveOutcome save (ZervalAudioProcessor& processor, PresetFolder& folder, const juce::String& name,
+SaveOutcome save (state::StateStore& store, PresetFolder& folder, const juce::String& name,
     const juce::String& folderChoice);
 
 /** Replaces every parameter and the preset name with those stored in the file. A file
         that is not a regular file, cannot be read or holds no valid state (see
         zerval::state::checkStateBlob) leaves the state untouched and the result says why. */
-juce::Result load (ZervalAudioProcessor& processor, const juce::File& file);
+juce::Result load (state::StateStore& store, const juce::File& file);
 } // namespace zerval::presets

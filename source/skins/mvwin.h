@@ -2,9 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The stand-alone window's skin, owned by the processor: the shared dark colours and a title
-    bar in the scheme's window background colour with the title centred. The editor replaces
-    it on the window with its own skin while it exists. */
+/** The stand-alone window's skin (see zerval::standalone::WindowSkin): the shared dark colours
+    and a title bar in the scheme's window background colour with the title centred. The editor
+    replaces it on the window with its own skin while it exists. */
 class mvwin : public juce::LookAndFeel_V4
 {
 public:

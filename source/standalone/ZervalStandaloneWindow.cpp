@@ -19,6 +19,9 @@ ZervalStandaloneWindow::ZervalStandaloneWindow (const juce::String& title, juce:
     options.onClick = [this] { showOptionsMenu(); };
     juce::Component::addAndMakeVisible (options);
     resized();
+
+    // The editor, made by the framework's constructor, has normally dressed the window already.
+    windowSkin.applyTo (*this);
 }
 
 void ZervalStandaloneWindow::resized()
@@ -65,7 +68,7 @@ void ZervalStandaloneWindow::loadState (const juce::File& file)
     if (processor == nullptr)
         return;
 
-    if (const auto loaded = zerval::state::loadStateFile (file, *processor); loaded.failed())
+    if (const auto loaded = zerval::state::loadStateFile (file, processor->getStateStore()); loaded.failed())
         zerval::ui::showNotice ("Error whilst loading",
             "Couldn't load " + file.getFileName() + ": " + loaded.getErrorMessage() + ".", this);
 }

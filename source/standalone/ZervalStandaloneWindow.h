@@ -7,11 +7,14 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "standalone/WindowSkin.h"
+
 /** The framework's stand-alone plug-in window with an options menu of our own: the same four
     items, but "Load a saved state..." reads the chosen file as a state file of ours (a regular
     file of at most a state's size, opened without blocking, checked before it is applied) and
     says why when it refuses one. The framework's own options button is hidden; its menu would
-    read any file, FIFOs included, with a blocking read. */
+    read any file, FIFOs included, with a blocking read. The window wears a skin of its own
+    whenever the editor has not put its skin on it. */
 class ZervalStandaloneWindow : public juce::StandaloneFilterWindow
 {
 public:
@@ -29,6 +32,7 @@ private:
     void askUserToLoadState();
 
     juce::TextButton options { "Options" };
+    zerval::standalone::WindowSkin windowSkin;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZervalStandaloneWindow)
 };

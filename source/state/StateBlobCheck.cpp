@@ -9,7 +9,6 @@ namespace zerval::state
 {
 namespace
 {
-    constexpr juce::uint32 blobMagic = 0x21324356;
     constexpr size_t headerBytes = 8;
 
     /** A strict reader of the XML subset a state is written in. It accepts only documents whose

@@ -10,6 +10,9 @@
     make the XML parser misbehave is refused before the parser sees it. */
 namespace zerval::state
 {
+/** The first four bytes of every state blob ("VC2!" read as a little-endian number). */
+inline constexpr juce::uint32 blobMagic = 0x21324356;
+
 /** Larger blobs are refused unread. */
 inline constexpr size_t maxStateBytes = 1 << 20;
 

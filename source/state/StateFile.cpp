@@ -1,21 +1,14 @@
 #include "state/StateFile.h"
 
-#include "PluginProcessor.h"
-#include "files/RegularFile.h"
-#include "state/StateBlobCheck.h"
-
 namespace zerval::state
 {
-juce::Result loadStateFile (const juce::File& file, ZervalAudioProcessor& processor)
+juce::Result loadStateFile (const juce::File& file, StateStore& store)
 {
-    juce::MemoryBlock data;
+    const auto restored = store.restoreFile (file);
 
-    if (auto read = files::readRegularFile (file, (juce::int64) maxStateBytes, data); read.failed())
-        return read;
-
-    if (data.isEmpty())
+    if (restored.fileRead && restored.fileBytes == 0)
         return juce::Result::fail ("it is empty");
 
-    return processor.restoreState (data.getData(), data.getSize());
+    return restored.result;
 }
 } // namespace zerval::state

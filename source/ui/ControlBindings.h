@@ -11,8 +11,8 @@ namespace zerval::ui
 enum class EnabledBy
 {
     always,
-    filterSection, // the "FLTR" switch, mirrored into the processor's filterEnabled
-    eqSection // the "EQ" switch, mirrored into the processor's eqEnabled
+    filterSection, // the "FLTR" switch
+    eqSection // the "EQ" switch
 };
 
 struct KnobBinding

@@ -1,7 +1,6 @@
 #include "ui/MorvekMenuHeader.h"
 
 #include "BinaryData.h"
-#include "PluginProcessor.h"
 #include "params/ParameterIds.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
@@ -17,11 +16,25 @@ const juce::Rectangle<int> saveArea { 1566, 16, 58, 60 };
 const juce::Rectangle<int> menuArea { 1628, 16, 58, 60 };
 const juce::Point<int> artworkPosition { 1200, -16 };
 const juce::Colour headerFill (0xff1e1e1e);
+
+// The mode parameter's value for each mode item: 0 classic, 1 digital, 2 console.
+int modeFor (int itemId) noexcept
+{
+    switch (itemId)
+    {
+        case MorvekMenuHeader::classicMode: return 0;
+        case MorvekMenuHeader::digitalMode: return 1;
+        case MorvekMenuHeader::consoleMode: return 2;
+        default: return -1;
+    }
+}
 } // namespace
 
-MorvekMenuHeader::MorvekMenuHeader (ZervalAudioProcessor& p)
-    : presetsButton (p)
-    , processor (p)
+MorvekMenuHeader::MorvekMenuHeader (zerval::state::StateStore& s, zerval::PresetFolder& folder,
+    zerval::ui::BrowserToggle& browserToggle)
+    : presetsButton (s, browserToggle)
+    , store (s)
+    , presetFolder (folder)
 {
     setSize (1844, 61);
     headerImage =
@@ -68,11 +81,10 @@ void MorvekMenuHeader::mouseDown (const juce::MouseEvent& e)
 //==============================================================================
 juce::AlertWindow* MorvekMenuHeader::openSaveDialog()
 {
-    auto* dialog =
-        zerval::ui::makePresetNameDialog ("Save Preset", processor.parameters.state, getTopLevelComponent());
+    auto* dialog = zerval::ui::makePresetNameDialog ("Save Preset", store.getTree(), getTopLevelComponent());
 
     // Saves go to the user's own folders, never among the factory presets.
-    auto subFolders = processor.presetFolder.listSubFolders();
+    auto subFolders = presetFolder.listSubFolders();
     subFolders.removeString (zerval::presets::factoryFolderName);
 
     juce::StringArray folderChoices { zerval::presets::noSubFolder };
@@ -103,7 +115,7 @@ void MorvekMenuHeader::savePreset (const juce::String& name, const juce::String&
         return;
     }
 
-    const auto saved = zerval::presets::save (processor, processor.presetFolder, name, folderChoice);
+    const auto saved = zerval::presets::save (store, presetFolder, name, folderChoice);
 
     if (saved.result.failed())
     {
@@ -119,15 +131,15 @@ void MorvekMenuHeader::savePreset (const juce::String& name, const juce::String&
 //==============================================================================
 const juce::PopupMenu& MorvekMenuHeader::rebuildMenu()
 {
-    const int mode = processor.currentMode.load();
+    const int mode = (int) store.getValueTreeState().getRawParameterValue (zerval::ids::mode)->load();
 
     headerMenu.clear();
     headerMenu.addSectionHeader ("Settings");
     headerMenu.addItem (openPresetFolder, "Open Preset Folder");
     headerMenu.addSeparator();
-    headerMenu.addItem (analogMode, "Analog Mode", true, mode == 2);
-    headerMenu.addItem (analogMode2, "Analog Mode 2", true, mode == 0);
-    headerMenu.addItem (digitalMode, "Digital Mode", true, mode == 1);
+    headerMenu.addItem (consoleMode, "Analog Mode", true, mode == modeFor (consoleMode));
+    headerMenu.addItem (classicMode, "Analog Mode 2", true, mode == modeFor (classicMode));
+    headerMenu.addItem (digitalMode, "Digital Mode", true, mode == modeFor (digitalMode));
     headerMenu.addSeparator();
     headerMenu.addItem (about, "About...");
     return headerMenu;
@@ -152,15 +164,16 @@ void MorvekMenuHeader::openMenu()
 
 void MorvekMenuHeader::menuItemChosen (int itemId)
 {
-    const auto setMode = [this] (int mode)
-    { processor.parameters.getParameterAsValue (zerval::ids::mode).setValue (juce::var (mode)); };
-
     switch (itemId)
     {
         case openPresetFolder: openPresetFolderInFileManager(); break;
-        case analogMode: setMode (2); break;
-        case analogMode2: setMode (0); break;
-        case digitalMode: setMode (1); break;
+        case consoleMode:
+        case classicMode:
+        case digitalMode:
+            store.getValueTreeState()
+                .getParameterAsValue (zerval::ids::mode)
+                .setValue (juce::var (modeFor (itemId)));
+            break;
         case about: zerval::ui::showAboutBox (getParentComponent()); break;
         default: break;
     }
@@ -181,13 +194,13 @@ bool MorvekMenuHeader::openWithDesktop (const juce::File& folder)
 void MorvekMenuHeader::openPresetFolderInFileManager()
 {
     // The file manager can only show a folder that exists.
-    if (const auto created = processor.presetFolder.create(); created.failed())
+    if (const auto created = presetFolder.create(); created.failed())
     {
         zerval::ui::showNotice ("Preset folder", created.getErrorMessage() + ".", getTopLevelComponent());
         return;
     }
 
-    const auto folder = processor.presetFolder.get();
+    const auto folder = presetFolder.get();
 
     // Without a desktop opener (a bare window manager, say) at least say where the presets are.
     if (! openFolderInFileManager (folder))

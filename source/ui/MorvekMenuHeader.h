@@ -1,13 +1,13 @@
 #pragma once
 
+#include "presets/PresetFolder.h"
 #include "skins/MorvekBrowserSkin.h"
+#include "state/StateStore.h"
 #include "ui/QXPresetsButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
-
-class ZervalAudioProcessor;
 
 /** The strip across the top of the editor: the header artwork, the preset name display, a
     save area that opens the Save Preset dialog and a menu area that opens the settings menu
@@ -22,17 +22,17 @@ public:
         menu
     };
 
-    /** Menu item ids. */
+    /** Menu item ids; each mode item is named after the mode it chooses. */
     enum MenuItem
     {
         openPresetFolder = 1,
-        analogMode = 2,
-        analogMode2 = 3,
+        consoleMode = 2,
+        classicMode = 3,
         digitalMode = 4,
         about = 5
     };
 
-    explicit MorvekMenuHeader (ZervalAudioProcessor&);
+    MorvekMenuHeader (zerval::state::StateStore&, zerval::PresetFolder&, zerval::ui::BrowserToggle&);
     ~MorvekMenuHeader() override;
 
     void mouseDown (const juce::MouseEvent&) override;
@@ -45,7 +45,7 @@ public:
     /** Opens the asynchronous Save Preset dialog; it deletes itself when dismissed. */
     juce::AlertWindow* openSaveDialog();
 
-    /** Rebuilds the settings menu from the current mode; the menu shows what it holds. */
+    /** Rebuilds the settings menu with the mode parameter's value checked. */
     const juce::PopupMenu& rebuildMenu();
 
     /** Rebuilds the settings menu and shows it at the mouse, asynchronously, in the browser skin. */
@@ -73,7 +73,8 @@ private:
     MorvekBrowserSkin menuSkin;
     juce::PopupMenu headerMenu;
     bool menuOpen = false;
-    ZervalAudioProcessor& processor;
+    zerval::state::StateStore& store;
+    zerval::PresetFolder& presetFolder;
     juce::Image headerImage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorvekMenuHeader)

@@ -1,18 +1,19 @@
 #include "ui/QXMIDIbrowser.h"
 
-#include "PluginProcessor.h"
 #include "presets/PresetFiles.h"
 #include "ui/Notice.h"
 
-QXMIDIbrowser::QXMIDIbrowser (ZervalAudioProcessor& p)
-    : processor (p)
+QXMIDIbrowser::QXMIDIbrowser (zerval::state::StateStore& s, const zerval::PresetFolder& folder,
+    zerval::ui::BrowserToggle& toggle)
+    : store (s)
+    , browserToggle (toggle)
 {
     setSize (160, 600);
     scanThread.startThread();
     addAndMakeVisible (fileTree);
     setLookAndFeel (&browserSkin);
     fileTree.addListener (this);
-    directoryList.setDirectory (processor.presetFolder.get(), true, true);
+    directoryList.setDirectory (folder.get(), true, true);
     fileTree.setItemHeight (40);
 }
 
@@ -47,8 +48,8 @@ void QXMIDIbrowser::mouseDown (const juce::MouseEvent& e)
 
 void QXMIDIbrowser::close()
 {
-    processor.showBrowser = 0;
     setVisible (false);
+    browserToggle.setBrowserShown (false);
 }
 
 void QXMIDIbrowser::fileDoubleClicked (const juce::File& file)
@@ -59,7 +60,7 @@ void QXMIDIbrowser::fileDoubleClicked (const juce::File& file)
 
     close();
 
-    const auto loaded = zerval::presets::load (processor, file);
+    const auto loaded = zerval::presets::load (store, file);
 
     if (loaded.failed())
         zerval::ui::showNotice ("Preset not loaded",

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "presets/PresetFolder.h"
 #include "skins/MorvekBrowserSkin.h"
+#include "state/StateStore.h"
+#include "ui/BrowserToggle.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-
-class ZervalAudioProcessor;
 
 /** The preset browser: an overlay over the editor with a dark panel on its right holding a
     file tree of the preset folder. A double-click on a preset loads it; a click on the
@@ -15,7 +16,7 @@ class QXMIDIbrowser
     , public juce::FileBrowserListener
 {
 public:
-    explicit QXMIDIbrowser (ZervalAudioProcessor&);
+    QXMIDIbrowser (zerval::state::StateStore&, const zerval::PresetFolder&, zerval::ui::BrowserToggle&);
     ~QXMIDIbrowser() override;
 
     void mouseDown (const juce::MouseEvent&) override;
@@ -30,7 +31,7 @@ public:
     /** True where a click on the overlay closes the browser (the tree takes its own clicks). */
     bool closesOnClickAt (juce::Point<int> position) const noexcept;
 
-    /** Hides the browser at once and tells the editor through showBrowser. */
+    /** Hides the browser at once and tells the browser toggle. */
     void close();
 
     juce::WildcardFileFilter fileFilter { "*.qxp", "*", "d" };
@@ -42,7 +43,8 @@ private:
     static constexpr int panelWidth = 600;
     static constexpr int panelHeight = 484;
 
-    ZervalAudioProcessor& processor;
+    zerval::state::StateStore& store;
+    zerval::ui::BrowserToggle& browserToggle;
     MorvekBrowserSkin browserSkin;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QXMIDIbrowser)

@@ -1,29 +1,21 @@
 #include "ui/QXPresetsButton.h"
 
-#include "PluginProcessor.h"
 #include "presets/PresetFiles.h"
 #include "ui/PresetNameDialog.h"
 
-QXPresetsButton::QXPresetsButton (ZervalAudioProcessor& p)
-    : processor (p)
+QXPresetsButton::QXPresetsButton (zerval::state::StateStore& s, zerval::ui::BrowserToggle& toggle)
+    : store (s)
+    , browserToggle (toggle)
 {
     setSize (160, 29);
-    processor.presetNameValue.addListener (this);
-    processor.parameters.state.addListener (this);
+    store.getTree().addListener (this);
 }
 
-QXPresetsButton::~QXPresetsButton()
-{
-    processor.parameters.state.removeListener (this);
-    processor.presetNameValue.removeListener (this);
-}
+QXPresetsButton::~QXPresetsButton() { store.getTree().removeListener (this); }
 
 void QXPresetsButton::resized() { browserToggleArea = { 280, 2, 40, 56 }; }
 
-juce::String QXPresetsButton::getShownName() const
-{
-    return zerval::presets::displayName (processor.parameters.state);
-}
+juce::String QXPresetsButton::getShownName() const { return zerval::presets::displayName (store.getTree()); }
 
 void QXPresetsButton::paint (juce::Graphics& g)
 {
@@ -41,15 +33,11 @@ void QXPresetsButton::mouseDown (const juce::MouseEvent& e)
         openRenameDialog();
 }
 
-void QXPresetsButton::toggleBrowser()
-{
-    processor.showBrowser = (int) processor.showBrowser.getValue() == 1 ? 0 : 1;
-}
+void QXPresetsButton::toggleBrowser() { browserToggle.setBrowserShown (! browserToggle.isBrowserShown()); }
 
 juce::AlertWindow* QXPresetsButton::openRenameDialog()
 {
-    auto* dialog =
-        zerval::ui::makePresetNameDialog ("Zerval", processor.parameters.state, getTopLevelComponent());
+    auto* dialog = zerval::ui::makePresetNameDialog ("Zerval", store.getTree(), getTopLevelComponent());
 
     // The dialog is deleted after its callback has run, and may outlive this button.
     juce::Component::SafePointer<QXPresetsButton> button (this);
@@ -60,7 +48,7 @@ juce::AlertWindow* QXPresetsButton::openRenameDialog()
                 if (result != 1 || button == nullptr)
                     return;
 
-                zerval::presets::rename (button->processor, dialog->getTextEditorContents ("text"));
+                zerval::presets::rename (button->store, dialog->getTextEditorContents ("text"));
                 button->repaint();
             }),
         true);
@@ -68,15 +56,9 @@ juce::AlertWindow* QXPresetsButton::openRenameDialog()
     return dialog;
 }
 
-void QXPresetsButton::valueChanged (juce::Value& value)
-{
-    if (value.refersToSameSourceAs (processor.presetNameValue))
-        repaint();
-}
-
 void QXPresetsButton::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (tree == processor.parameters.state && property == zerval::presets::nameProperty())
+    if (tree == store.getTree() && property == zerval::presets::nameProperty())
         triggerAsyncUpdate();
 }
 

@@ -1,34 +1,33 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "state/StateStore.h"
+#include "ui/BrowserToggle.h"
 
-class ZervalAudioProcessor;
+#include <juce_gui_basics/juce_gui_basics.h>
 
 /** The preset name display in the header strip. It shows the current preset name ("Default"
     when none is set), toggles the preset browser from a small area over the artwork's
     triangle at its right end, and opens the rename dialog from the rest of its surface. */
 class QXPresetsButton
     : public juce::Component
-    , public juce::Value::Listener
     , private juce::ValueTree::Listener
     , private juce::AsyncUpdater
 {
 public:
-    explicit QXPresetsButton (ZervalAudioProcessor&);
+    QXPresetsButton (zerval::state::StateStore&, zerval::ui::BrowserToggle&);
     ~QXPresetsButton() override;
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override {}
     void paint (juce::Graphics&) override;
     void resized() override;
-    void valueChanged (juce::Value&) override;
 
     /** The name as drawn. */
     juce::String getShownName() const;
 
     juce::Rectangle<int> getBrowserToggleArea() const noexcept { return browserToggleArea; }
 
-    /** Flips the processor's showBrowser between 1 and 0. */
+    /** Shows the browser when it is hidden, hides it when it is shown. */
     void toggleBrowser();
 
     /** Opens the asynchronous rename dialog; "OK" renames the current preset, no file is
@@ -43,7 +42,8 @@ private:
     void handleAsyncUpdate() override;
 
     juce::Font nameFont { 30.0f };
-    ZervalAudioProcessor& processor;
+    zerval::state::StateStore& store;
+    zerval::ui::BrowserToggle& browserToggle;
     juce::Rectangle<int> browserToggleArea;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QXPresetsButton)

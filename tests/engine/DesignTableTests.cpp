@@ -66,19 +66,19 @@ TEST (FilterDesign, EveryBandEqualsJuceRecipeWithItsQGainAndScale)
         auto g = [&v, scale] (const char* id) { return std::pow (10.0f, 0.05f * scale * v (id)); };
         const auto r = c.rate;
 
-        expectSameCoefficients (processor->engine.coefficientsInForce (zerval::dsp::lowPassSection),
+        expectSameCoefficients (processor->getEngine().coefficientsInForce (zerval::dsp::lowPassSection),
             *Coeffs::makeLowPass (r, v ("band1id"), q ("button1id")), "low-pass");
-        expectSameCoefficients (processor->engine.coefficientsInForce (zerval::dsp::highPassSection),
+        expectSameCoefficients (processor->getEngine().coefficientsInForce (zerval::dsp::highPassSection),
             *Coeffs::makeHighPass (r, v ("band7id"), q ("button1id")), "high-pass");
-        expectSameCoefficients (processor->engine.coefficientsInForce (zerval::dsp::lowShelfSection),
+        expectSameCoefficients (processor->getEngine().coefficientsInForce (zerval::dsp::lowShelfSection),
             *Coeffs::makeLowShelf (r, v ("band2id"), q ("button2id"), g ("band8id")), "low shelf");
-        expectSameCoefficients (processor->engine.coefficientsInForce (zerval::dsp::peak1Section),
+        expectSameCoefficients (processor->getEngine().coefficientsInForce (zerval::dsp::peak1Section),
             *Coeffs::makePeakFilter (r, v ("band3id"), q ("button3id"), g ("band9id")), "band 1");
-        expectSameCoefficients (processor->engine.coefficientsInForce (zerval::dsp::peak2Section),
+        expectSameCoefficients (processor->getEngine().coefficientsInForce (zerval::dsp::peak2Section),
             *Coeffs::makePeakFilter (r, v ("band4id"), q ("button6id"), g ("band12id")), "band 2");
-        expectSameCoefficients (processor->engine.coefficientsInForce (zerval::dsp::peak3Section),
+        expectSameCoefficients (processor->getEngine().coefficientsInForce (zerval::dsp::peak3Section),
             *Coeffs::makePeakFilter (r, v ("band15d"), q ("button7id"), g ("band13id")), "band 3");
-        expectSameCoefficients (processor->engine.coefficientsInForce (zerval::dsp::highShelfSection),
+        expectSameCoefficients (processor->getEngine().coefficientsInForce (zerval::dsp::highShelfSection),
             *Coeffs::makeHighShelf (r, v ("band6id"), q ("button8id"), g ("band14id")), "high shelf");
         EXPECT_NEAR (v ("band6id"), c.highShelf, 0.01f * c.highShelf);
     }
@@ -101,14 +101,14 @@ TEST (FilterDesign, LowRatesLimitFrequenciesAndNeverGoSilent)
         EXPECT_GT (out.getRMSLevel (0, out.getNumSamples() / 2, out.getNumSamples() / 2), 0.01f);
 
         const auto expected = Coeffs::makeLowPass (rate, (float) (0.45 * rate), 3.1f);
-        expectSameCoefficients (processor->engine.coefficientsInForce (zerval::dsp::lowPassSection),
+        expectSameCoefficients (processor->getEngine().coefficientsInForce (zerval::dsp::lowPassSection),
             *expected, "limited low-pass");
     }
 
     // From 44100 Hz up the frequencies are used as set, even close to the Nyquist frequency.
     auto processor = makeProcessor (44100.0, 64, 2, { { "band1id", 21000.0f } });
     runOneBlock (*processor);
-    expectSameCoefficients (processor->engine.coefficientsInForce (zerval::dsp::lowPassSection),
+    expectSameCoefficients (processor->getEngine().coefficientsInForce (zerval::dsp::lowPassSection),
         *Coeffs::makeLowPass (44100.0, 21000.0f, 0.5f), "44.1k");
     EXPECT_EQ (zerval::dsp::limitFrequencyForRate (21000.0f, 44100.0), 21000.0f);
     EXPECT_EQ (zerval::dsp::limitFrequencyForRate (21000.0f, 32000.0), 14400.0f);
@@ -121,13 +121,13 @@ TEST (FilterDesign, ParameterChangesGlideToTheExactNewDesignWithinTwentyMillisec
     const auto before = Coeffs::makePeakFilter (48000.0, 500.0f, 0.5f, gain);
     const auto after = Coeffs::makePeakFilter (48000.0, 700.0f, 0.5f, gain);
     runOneBlock (*processor);
-    expectSameCoefficients (processor->engine.coefficientsInForce (zerval::dsp::peak1Section), *before,
+    expectSameCoefficients (processor->getEngine().coefficientsInForce (zerval::dsp::peak1Section), *before,
         "start");
 
     // The next block starts moving: in between the design is neither the old nor the new one.
     zerval::test::setParam (*processor, "band3id", 700.0f);
     runOneBlock (*processor);
-    const auto moving = processor->engine.coefficientsInForce (zerval::dsp::peak1Section);
+    const auto moving = processor->getEngine().coefficientsInForce (zerval::dsp::peak1Section);
     EXPECT_NE (moving[1], before->coefficients[1]);
     EXPECT_NE (moving[1], after->coefficients[1]);
 
@@ -135,5 +135,5 @@ TEST (FilterDesign, ParameterChangesGlideToTheExactNewDesignWithinTwentyMillisec
     for (int block = 0; block < 15; ++block)
         runOneBlock (*processor);
 
-    expectSameCoefficients (processor->engine.coefficientsInForce (zerval::dsp::peak1Section), *after, "end");
+    expectSameCoefficients (processor->getEngine().coefficientsInForce (zerval::dsp::peak1Section), *after, "end");
 }

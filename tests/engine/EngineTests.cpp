@@ -38,7 +38,7 @@ std::vector<double> doubleModel (ZervalAudioProcessor& processor, const juce::Au
     std::vector<Section> sections;
     for (int s = 0; s < zerval::dsp::numSections; ++s)
     {
-        const auto& c = processor.engine.coefficientsInForce (s);
+        const auto& c = processor.getEngine().coefficientsInForce (s);
         sections.push_back ({ c[0], c[1], c[2], c[3], c[4] });
     }
 
@@ -204,7 +204,7 @@ TEST (Engine, NonFiniteAndHugeSamplesNeverStickInAnyMode)
             const auto out = render (*processor, in, 256);
 
             EXPECT_TRUE (allFinite (out)) << "mode " << mode << ", " << sample;
-            EXPECT_TRUE (std::isfinite (processor->meterLevel.load()));
+            EXPECT_TRUE (std::isfinite (processor->getMeterLevel().load()));
 
             float late = 0;
             for (int ch = 0; ch < 2; ++ch)
@@ -325,27 +325,6 @@ TEST (Engine, RestoredStateStartsAtItsGainWithoutARamp)
     auto processor = makeProcessor (48000.0, 512, 2);
     setParam (*processor, "band10id", -40.0f);
     EXPECT_LE (render (*processor, loud, 512).getMagnitude (0, 480), 0.0101f);
-}
-
-TEST (Engine, SectionSwitchesSetFromAnotherThreadReachTheValuesOnTheMessageThread)
-{
-    ZervalAudioProcessor processor;
-    std::thread audio (
-        [&processor]
-        {
-            setParam (processor, "button4id", 0.0f);
-            setParam (processor, "button5id", 0.0f);
-        });
-    audio.join();
-
-    // The listener ran off the message thread: it must not have touched the Values.
-    EXPECT_EQ ((double) processor.filterEnabled.getValue(), 1.0);
-    EXPECT_EQ ((double) processor.eqEnabled.getValue(), 1.0);
-
-    processor.publishSectionSwitches();
-    EXPECT_EQ ((double) processor.filterEnabled.getValue(), 0.0);
-    EXPECT_EQ ((double) processor.eqEnabled.getValue(), 0.0);
-    EXPECT_TRUE (processor.filterEnabled.getValue().isDouble());
 }
 
 TEST (Engine, ResetClearsTheSignalAndTheTailCoversTheRinging)

@@ -12,7 +12,7 @@ juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UT
 
 juce::RangedAudioParameter& parameter (ZervalAudioProcessor& processor, const char* id)
 {
-    auto* param = processor.parameters.getParameter (id);
+    auto* param = processor.getValueTreeState().getParameter (id);
     jassert (param != nullptr);
     return *param;
 }

@@ -81,7 +81,7 @@ TEST (Parameters, SwitchesAndModeTakeOnlyWholeValues)
 
     for (auto* id : { "button1id", "button4id", "button8id", "dtype" })
     {
-        auto* p = processor.parameters.getParameter (id);
+        auto* p = processor.getValueTreeState().getParameter (id);
 
         for (float normalised : { 0.0f, 0.1f, 0.3f, 0.49f, 0.51f, 0.7f, 0.99f, 1.0f })
         {
@@ -94,7 +94,7 @@ TEST (Parameters, SwitchesAndModeTakeOnlyWholeValues)
     }
 }
 
-TEST (Parameters, SkewForCentreMatchesTheRangeMapping)
+TEST (Parameters, SkewedRangesPutTheCentreAtMidTravel)
 {
     // The mapping a knob uses: the centre sits at mid-travel and the ends at 0 and 1.
     for (auto& info : zerval::parameterTable())
@@ -103,8 +103,6 @@ TEST (Parameters, SkewForCentreMatchesTheRangeMapping)
             continue;
 
         const auto range = zerval::makeRange (info);
-        EXPECT_FLOAT_EQ (range.skew, zerval::skewForCentre (info.minimum, info.maximum, info.centre))
-            << info.id;
         EXPECT_NEAR (range.convertTo0to1 (info.centre), 0.5f, 1e-6f) << info.id;
         EXPECT_EQ (range.convertTo0to1 (info.minimum), 0.0f) << info.id;
         EXPECT_EQ (range.convertTo0to1 (info.maximum), 1.0f) << info.id;
@@ -117,7 +115,7 @@ TEST (Parameters, DeclaredDefaultsBelowTheRangeStartAtTheRangeStart)
 
     for (auto* id : { "band15d", "band6id" })
     {
-        auto* p = processor.parameters.getParameter (id);
+        auto* p = processor.getValueTreeState().getParameter (id);
         EXPECT_EQ (p->getDefaultValue(), 0.0f) << id;
         EXPECT_EQ (zerval::test::getParam (processor, id), 800.0f) << id;
         EXPECT_EQ (zerval::effectiveDefault (*zerval::findParameter (id)), 800.0f) << id;

@@ -291,7 +291,7 @@ TEST (RealTime, ProcessingNeverAllocatesNorLocksWhileAutomationChangesEverything
     // The audio thread of a host: automation arrives on it between and inside its blocks. Nothing
     // on it may allocate. The parameter changes take locks in JUCE's own dispatch to listeners
     // (a parameter's listener lock, the value tree state's), which is out of our hands, so locks
-    // are counted in processBlock here; the processor's own listener is checked below.
+    // are counted in processBlock here, where the processor reads every value itself.
     for (float mode : { 0.0f, 1.0f, 2.0f })
     {
         auto processor = makeProcessor (48000.0, 256, 2, { { "dtype", mode } });
@@ -330,34 +330,4 @@ TEST (RealTime, ProcessingNeverAllocatesNorLocksWhileAutomationChangesEverything
         EXPECT_EQ (made, 0) << "mode " << mode;
         EXPECT_EQ (lockedInProcessing, 0) << "mode " << mode;
     }
-}
-
-TEST (RealTime, TheProcessorsOwnReactionToAutomationNeitherLocksNorAllocates)
-{
-    // What the processor does when a host changes a parameter on its audio thread: every
-    // parameter at its ends and in between, as the value tree state hands it over.
-    auto processor = zerval::test::makeProcessor (48000.0, 256);
-    std::vector<std::pair<juce::String, float>> changes;
-
-    for (const auto& info : zerval::parameterTable())
-        for (float value : { info.minimum, info.maximum, 0.5f * (info.minimum + info.maximum), info.minimum })
-            changes.emplace_back (info.id, value);
-
-    int made = 0;
-    int locked = 0;
-    std::thread audio (
-        [&]
-        {
-            RealTimeCounter counter;
-
-            for (const auto& [id, value] : changes)
-                processor->parameterChanged (id, value);
-
-            made = counter.allocationCount();
-            locked = counter.lockCount();
-        });
-    audio.join();
-
-    EXPECT_EQ (made, 0);
-    EXPECT_EQ (locked, 0);
 }

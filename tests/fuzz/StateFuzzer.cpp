@@ -1,35 +1,85 @@
-// libFuzzer target: stored states and presets as they reach the processor.
+// libFuzzer target: stored states and presets as they reach the state store, and the engine that
+// runs whatever they set.
 
 #include "FuzzSupport.h"
-#include "PluginProcessor.h"
+#include "dsp/ControlMapping.h"
+#include "dsp/Engine.h"
+#include "params/ControlReader.h"
+#include "params/ParameterTable.h"
 #include "state/StateBlobCheck.h"
+#include "state/StateStore.h"
 
 #include <cmath>
 
 namespace
 {
 constexpr int blockSize = 64;
+constexpr double sampleRate = 48000.0;
 
-ZervalAudioProcessor& processor()
+/** Zerval's parameters in the tree a host keeps, with no plug-in around them. */
+class ParameterHost : public juce::AudioProcessor
 {
-    static auto* p = []
+public:
+    ParameterHost()
+        : parameters (*this, nullptr, "PARAMS", layout())
     {
-        auto* created = new ZervalAudioProcessor();
-        created->setPlayConfigDetails (2, 2, 48000.0, blockSize);
-        created->prepareForOfflineRendering (48000.0, blockSize);
+    }
+
+    juce::AudioProcessorValueTreeState parameters;
+    zerval::state::StateStore store { parameters };
+    zerval::ControlReader controls { parameters };
+
+    const juce::String getName() const override { return "state fuzzer"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+private:
+    static juce::AudioProcessorValueTreeState::ParameterLayout layout()
+    {
+        auto params = zerval::makeParameters();
+        return { std::make_move_iterator (params.begin()), std::make_move_iterator (params.end()) };
+    }
+};
+
+ParameterHost& host()
+{
+    static auto* h = new ParameterHost();
+    return *h;
+}
+
+zerval::dsp::Engine& engine()
+{
+    static auto* e = []
+    {
+        auto* created = new zerval::dsp::Engine();
+        created->prepare (sampleRate, 2);
         return created;
     }();
-    return *p;
+    return *e;
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     const zerval::fuzz::InputScope scope;
-    auto& p = processor();
+    auto& h = host();
+    auto& store = h.store;
 
     const auto checked = zerval::state::checkStateBlob (data, size, "PARAMS");
-    const auto restored = p.restoreState (data, size);
+    const auto restored = store.restore (data, size);
 
     // The check and the restore agree, and a refusal always says why.
     if ((checked.xml != nullptr) != restored.wasOk()
@@ -37,30 +87,39 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         __builtin_trap();
 
     // Whatever state got in, the audio stays finite and within reach of the master gain.
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
+    auto& e = engine();
 
-    for (int ch = 0; ch < 2; ++ch)
+    if (store.takeRestore())
+        e.jumpGainToTarget();
+
+    e.setSettings (zerval::dsp::settingsFor (h.controls.read(), sampleRate));
+
+    float left[blockSize], right[blockSize];
+    float* channels[] = { left, right };
+
+    for (int i = 0; i < blockSize; ++i)
+    {
+        left[i] = std::sin ((float) i * 0.3f) * 0.5f;
+        right[i] = std::sin ((float) i * 0.3f + 1.0f) * 0.5f;
+    }
+
+    e.process (channels, 2, blockSize);
+
+    for (auto* channel : channels)
         for (int i = 0; i < blockSize; ++i)
-            buffer.setSample (ch, i, std::sin ((float) i * 0.3f + (float) ch) * 0.5f);
-
-    p.processBlock (buffer, midi);
-
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < blockSize; ++i)
-            if (! std::isfinite (buffer.getSample (ch, i)) || std::abs (buffer.getSample (ch, i)) > 1000.0f)
+            if (! std::isfinite (channel[i]) || std::abs (channel[i]) > 1000.0f)
                 __builtin_trap();
 
     // A restored state saves and restores to itself.
     if (restored.wasOk())
     {
         juce::MemoryBlock saved, again;
-        p.getStateInformation (saved);
+        store.capture (saved);
 
-        if (p.restoreState (saved.getData(), saved.getSize()).failed())
+        if (store.restore (saved.getData(), saved.getSize()).failed())
             __builtin_trap();
 
-        p.getStateInformation (again);
+        store.capture (again);
 
         if (saved != again)
             __builtin_trap();

@@ -6,14 +6,14 @@ namespace zerval::test
 {
 void setParam (ZervalAudioProcessor& processor, const char* id, float value)
 {
-    auto* param = processor.parameters.getParameter (id);
+    auto* param = processor.getValueTreeState().getParameter (id);
     jassert (param != nullptr);
     param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
 
 float getParam (ZervalAudioProcessor& processor, const char* id)
 {
-    return processor.parameters.getRawParameterValue (id)->load();
+    return processor.getValueTreeState().getRawParameterValue (id)->load();
 }
 
 juce::MemoryBlock blobWithText (const juce::String& text)

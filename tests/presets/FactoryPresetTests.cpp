@@ -76,7 +76,7 @@ TEST (FactoryPresets, EachIsAStateBlobNamedLikeItsFile)
 
         ZervalAudioProcessor processor;
         processor.setStateInformation (preset.data, (int) preset.size);
-        const auto name = presets::storedName (processor.parameters.state);
+        const auto name = presets::storedName (processor.getValueTreeState().state);
         EXPECT_EQ (presets::fileNameFor (name), preset.fileName) << "the name inside matches the file";
         EXPECT_EQ (stateOf (processor), bytesOf (preset))
             << preset.fileName << ": a blob the processor writes";
@@ -196,7 +196,7 @@ TEST (FactoryPresets, ASaveAimedAtTheFactoryFolderLandsInThePresetFolderItself)
 
     ZervalAudioProcessor processor;
     setParam (processor, "band8id", 5.0f);
-    const auto saved = presets::save (processor, folder,
+    const auto saved = presets::save (processor.getStateStore(), folder,
         first.fileName.upToLastOccurrenceOf (".", false, false), presets::factoryFolderName);
 
     ASSERT_TRUE (saved.result.wasOk()) << saved.result.getErrorMessage();

@@ -47,7 +47,7 @@ struct PresetFiles : public ::testing::Test
 
     presets::SaveOutcome save (const juce::String& name, const juce::String& choice = presets::noSubFolder)
     {
-        return presets::save (processor, folder, name, choice);
+        return presets::save (processor.getStateStore(), folder, name, choice);
     }
 };
 } // namespace
@@ -61,7 +61,7 @@ TEST_F (PresetFiles, SaveWritesTheStateBlobCarryingTheName)
     EXPECT_EQ (saved.file, presetFolder().getChildFile ("A.qxp"));
     EXPECT_EQ (contentsOf (saved.file), stateOf (processor));
     EXPECT_EQ (nameInside (saved.file), "A");
-    EXPECT_EQ (presets::storedName (processor.parameters.state), "A");
+    EXPECT_EQ (presets::storedName (processor.getValueTreeState().state), "A");
     EXPECT_EQ (filesIn (presetFolder()).size(), 1) << "no temporary file is left behind";
 }
 
@@ -94,7 +94,7 @@ TEST_F (PresetFiles, BlankNamesAreRefusedAndNothingIsWritten)
         const auto saved = save (name);
         EXPECT_TRUE (saved.result.failed()) << "'" << name << "'";
         EXPECT_FALSE (saved.result.getErrorMessage().isEmpty());
-        EXPECT_FALSE (processor.parameters.state.hasProperty (presets::nameProperty()));
+        EXPECT_FALSE (processor.getValueTreeState().state.hasProperty (presets::nameProperty()));
     }
 
     EXPECT_FALSE (presetFolder().exists()) << "nothing at all is written, not even the folder";
@@ -129,7 +129,7 @@ TEST_F (PresetFiles, NamesAreKeptAsTypedWhileFileNamesLoseWhatAFileNameCannotHol
         EXPECT_EQ (saved.file.getFileName(), c.fileName) << c.name;
         EXPECT_TRUE (saved.file.existsAsFile()) << c.name;
         EXPECT_EQ (nameInside (saved.file), c.name);
-        EXPECT_EQ (presets::storedName (processor.parameters.state), c.name);
+        EXPECT_EQ (presets::storedName (processor.getValueTreeState().state), c.name);
     }
 
     EXPECT_FALSE ((temp / "escape.qxp").exists());
@@ -154,7 +154,7 @@ TEST_F (PresetFiles, AFailedWriteIsReportedAndTheNameGoesBack)
 
     for (const auto& c : cases)
     {
-        auto& state = processor.parameters.state;
+        auto& state = processor.getValueTreeState().state;
 
         if (c.previousName.has_value())
             state.setProperty (presets::nameProperty(), *c.previousName, nullptr);
@@ -199,14 +199,14 @@ TEST_F (PresetFiles, LoadReplacesEveryParameterAndTheName)
     ZervalAudioProcessor other;
     setParam (other, "band1id", 500.0f);
     setParam (other, "band9id", 5.0f);
-    other.parameters.state.setProperty (presets::nameProperty(), "Something else", nullptr);
+    other.getValueTreeState().state.setProperty (presets::nameProperty(), "Something else", nullptr);
 
-    ASSERT_TRUE (presets::load (other, saved.file).wasOk());
+    ASSERT_TRUE (presets::load (other.getStateStore(), saved.file).wasOk());
     EXPECT_EQ (stateOf (other), storedState);
     EXPECT_FLOAT_EQ (getParam (other, "band9id"), 0.0f)
         << "a parameter not changed in the preset is reset too";
-    EXPECT_EQ (presets::displayName (other.parameters.state), "Stored");
-    EXPECT_EQ (other.currentMode.load(), 2);
+    EXPECT_EQ (presets::displayName (other.getValueTreeState().state), "Stored");
+    EXPECT_EQ (getParam (other, "dtype"), 2.0f);
 }
 
 TEST_F (PresetFiles, ARenamedFileLoadsWithTheNameStoredInside)
@@ -216,9 +216,9 @@ TEST_F (PresetFiles, ARenamedFileLoadsWithTheNameStoredInside)
     const auto renamed = presetFolder().getChildFile ("Outer Name.qxp");
     ASSERT_TRUE (saved.file.moveFileTo (renamed));
 
-    presets::rename (processor, "Current");
-    ASSERT_TRUE (presets::load (processor, renamed).wasOk());
-    EXPECT_EQ (presets::storedName (processor.parameters.state), "Inner Name");
+    presets::rename (processor.getStateStore(), "Current");
+    ASSERT_TRUE (presets::load (processor.getStateStore(), renamed).wasOk());
+    EXPECT_EQ (presets::storedName (processor.getValueTreeState().state), "Inner Name");
 }
 
 TEST_F (PresetFiles, FilesThatAreNotPresetsChangeNothingAndSayWhy)
@@ -252,10 +252,10 @@ TEST_F (PresetFiles, FilesThatAreNotPresetsChangeNothingAndSayWhy)
     entityBomb << bombXml;
     entityBomb.writeByte (0);
 
-    auto nanXml = donor.parameters.copyState().createXml();
+    auto nanXml = donor.getValueTreeState().copyState().createXml();
     nanXml->getChildByAttribute ("id", "band10id")->setAttribute ("value", "nan");
     juce::MemoryBlock nanMaster;
-    ZervalAudioProcessor::writeStateBlob (*nanXml, nanMaster);
+    zerval::state::StateStore::writeBlob (*nanXml, nanMaster);
 
     const struct
     {
@@ -276,13 +276,14 @@ TEST_F (PresetFiles, FilesThatAreNotPresetsChangeNothingAndSayWhy)
     };
 
     setParam (processor, "band8id", 2.5f);
-    presets::rename (processor, "Keep");
+    presets::rename (processor.getStateStore(), "Keep");
     const auto before = stateOf (processor);
 
     for (const auto& c : cases)
     {
         // On its own thread, so that a load that blocks fails the test instead of stalling it.
-        auto pending = std::async (std::launch::async, [&] { return presets::load (processor, c.file); });
+        auto pending = std::async (std::launch::async,
+            [&] { return presets::load (processor.getStateStore(), c.file); });
 
         if (pending.wait_for (std::chrono::seconds (10)) != std::future_status::ready)
         {
@@ -301,17 +302,17 @@ TEST_F (PresetFiles, FilesThatAreNotPresetsChangeNothingAndSayWhy)
 
 TEST_F (PresetFiles, RenameTouchesNoFileAndAnEmptyNameReadsDefault)
 {
-    EXPECT_EQ (presets::displayName (processor.parameters.state), "Default") << "no name set";
+    EXPECT_EQ (presets::displayName (processor.getValueTreeState().state), "Default") << "no name set";
 
     ASSERT_TRUE (save ("Saved").result.wasOk());
     const auto before = contentsOf (presetFolder().getChildFile ("Saved.qxp"));
 
-    presets::rename (processor, "Renamed");
-    EXPECT_EQ (presets::displayName (processor.parameters.state), "Renamed");
+    presets::rename (processor.getStateStore(), "Renamed");
+    EXPECT_EQ (presets::displayName (processor.getValueTreeState().state), "Renamed");
 
-    presets::rename (processor, "");
-    EXPECT_EQ (presets::displayName (processor.parameters.state), "Default");
-    EXPECT_TRUE (processor.parameters.state.hasProperty (presets::nameProperty()));
+    presets::rename (processor.getStateStore(), "");
+    EXPECT_EQ (presets::displayName (processor.getValueTreeState().state), "Default");
+    EXPECT_TRUE (processor.getValueTreeState().state.hasProperty (presets::nameProperty()));
 
     EXPECT_EQ (filesIn (presetFolder()).size(), 1);
     EXPECT_EQ (contentsOf (presetFolder().getChildFile ("Saved.qxp")), before);

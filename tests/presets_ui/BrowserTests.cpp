@@ -10,7 +10,7 @@ namespace
 {
 float param (ZervalAudioProcessor& processor, const char* id)
 {
-    return processor.parameters.getRawParameterValue (id)->load();
+    return processor.getValueTreeState().getRawParameterValue (id)->load();
 }
 
 /** A preset folder with presets, a sub-folder, an empty sub-folder and files that are not
@@ -27,7 +27,8 @@ protected:
         temp.write ("Presets/notes.txt", "not a preset");
         (temp / "Presets/Empty").createDirectory();
 
-        browser = std::make_unique<QXMIDIbrowser> (processor);
+        browser = std::make_unique<QXMIDIbrowser> (processor.getStateStore(), processor.getPresetFolder(),
+            browserFlag);
         browser->setBounds (-140, 76, 1704, 484);
         open();
         ASSERT_TRUE (pumpUntil ([this] { return ! browser->directoryList.isStillLoading(); }));
@@ -42,13 +43,13 @@ protected:
 
     void open()
     {
-        processor.showBrowser = 1;
+        browserFlag.shown = true;
         browser->setVisible (true);
     }
 
-    bool isOpen() const { return browser->isVisible() && (int) processor.showBrowser.getValue() == 1; }
+    bool isOpen() const { return browser->isVisible() && browserFlag.shown; }
 
-    bool isClosed() const { return ! browser->isVisible() && (int) processor.showBrowser.getValue() == 0; }
+    bool isClosed() const { return ! browser->isVisible() && ! browserFlag.shown; }
 
     juce::StringArray listedNames() const
     {
@@ -97,8 +98,8 @@ TEST_F (Browser, ListsPresetsAndEveryFolderScannedOnItsOwnThread)
 
 TEST_F (Browser, AMissingPresetFolderListsNothing)
 {
-    processor.presetFolder = zerval::PresetFolder (temp / "nowhere/Presets", temp / "personal");
-    QXMIDIbrowser empty (processor);
+    processor.getPresetFolder() = zerval::PresetFolder (temp / "nowhere/Presets", temp / "personal");
+    QXMIDIbrowser empty (processor.getStateStore(), processor.getPresetFolder(), browserFlag);
     ASSERT_TRUE (pumpUntil ([&empty] { return ! empty.directoryList.isStillLoading(); }));
     EXPECT_EQ (empty.directoryList.getNumFiles(), 0);
 }
@@ -131,16 +132,16 @@ TEST_F (Browser, OverlayClicksLeftOfThePanelLimitClose)
 TEST_F (Browser, DoubleClickOnAPresetLoadsItAndCloses)
 {
     const auto file = presetFolder().getChildFile ("Top.qxp");
-    zerval::presets::rename (processor, "Before");
+    zerval::presets::rename (processor.getStateStore(), "Before");
 
     auto* row = rowFor (file);
     ASSERT_NE (row, nullptr);
     row->itemDoubleClicked (mouseEventAt (browser->fileTree, { 1, 1 }, 2));
 
     EXPECT_TRUE (isClosed());
-    EXPECT_EQ (zerval::presets::displayName (processor.parameters.state), "Top Inner");
+    EXPECT_EQ (zerval::presets::displayName (processor.getValueTreeState().state), "Top Inner");
     EXPECT_FLOAT_EQ (param (processor, "band8id"), 6.0f);
-    EXPECT_EQ (processor.currentMode.load(), 1);
+    EXPECT_FLOAT_EQ (param (processor, "dtype"), 1.0f);
     EXPECT_EQ (topAlert(), nullptr);
 }
 
@@ -160,7 +161,7 @@ TEST_F (Browser, DoubleClickOnAFolderOpensItInTheTreeAndKeepsTheBrowser)
 TEST_F (Browser, APresetThatDoesNotLoadClosesTheBrowserAndSaysSo)
 {
     const auto file = presetFolder().getChildFile ("Broken.qxp");
-    zerval::presets::rename (processor, "Before");
+    zerval::presets::rename (processor.getStateStore(), "Before");
     const auto before = state();
 
     browser->fileDoubleClicked (file);
@@ -175,7 +176,9 @@ TEST_F (Browser, APresetThatDoesNotLoadClosesTheBrowserAndSaysSo)
 
 TEST_F (Browser, RefreshShowsPresetsSavedSinceTheLastScan)
 {
-    ASSERT_TRUE (zerval::presets::save (processor, processor.presetFolder, "New One", "None").result.wasOk());
+    ASSERT_TRUE (
+        zerval::presets::save (processor.getStateStore(), processor.getPresetFolder(), "New One", "None")
+            .result.wasOk());
     browser->directoryList.refresh();
     ASSERT_TRUE (pumpUntil ([this] { return ! browser->directoryList.isStillLoading(); }));
     EXPECT_TRUE (listedNames().contains ("New One.qxp"));

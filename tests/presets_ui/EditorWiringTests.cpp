@@ -107,11 +107,11 @@ TEST_F (EditorWiring, HeaderAndBrowserShowDesignColumns140To1703AtHalfScale)
     }
 }
 
-TEST_F (EditorWiring, ShowBrowserFadesTheBrowserInAndOut)
+TEST_F (EditorWiring, ShowingTheBrowserFadesItInAndOut)
 {
     putOnDesktop();
 
-    processor.showBrowser = 1;
+    editor->setBrowserShown (true);
     ASSERT_TRUE (pumpUntil ([this] { return animator().isAnimating (&browser()); }));
     EXPECT_TRUE (browser().isVisible());
     EXPECT_LT (browser().getAlpha(), 1.0f) << "on its way in";
@@ -121,14 +121,13 @@ TEST_F (EditorWiring, ShowBrowserFadesTheBrowserInAndOut)
     EXPECT_EQ (browser().getAlpha(), 1.0f);
 
     // Fading out hides the browser at once and lets a stand-in fade away over it.
-    processor.showBrowser = 0;
+    editor->setBrowserShown (false);
     ASSERT_TRUE (pumpUntil ([this] { return ! browser().isVisible(); }));
     EXPECT_TRUE (animator().isAnimating()) << "the stand-in is fading";
     EXPECT_TRUE (pumpUntil ([this] { return ! animator().isAnimating(); }));
 
-    // Other values only refresh the list.
-    processor.showBrowser = 2;
-    pumpMessages (50);
+    // Hiding a hidden browser changes nothing.
+    editor->setBrowserShown (false);
     EXPECT_FALSE (browser().isVisible());
     EXPECT_FALSE (animator().isAnimating());
 }
@@ -143,7 +142,7 @@ TEST_F (EditorWiring, TheNameDisplaysToggleOpensTheBrowserAndAnOverlayClickClose
 
     click (browser(), { 100, 100 });
     EXPECT_FALSE (browser().isVisible());
-    EXPECT_EQ ((int) processor.showBrowser.getValue(), 0);
+    EXPECT_FALSE (editor->isBrowserShown());
 }
 
 namespace
@@ -167,8 +166,9 @@ TEST_F (EditorWiring, OpeningTheBrowserListsPresetsSavedWhileItWasClosedAndTheFa
     EXPECT_FALSE (presetFolder().getChildFile ("Factory").exists()) << "an editor alone writes nothing";
 
     ASSERT_TRUE (
-        zerval::presets::save (processor, processor.presetFolder, "Saved Later", "None").result.wasOk());
-    processor.showBrowser = 1;
+        zerval::presets::save (processor.getStateStore(), processor.getPresetFolder(), "Saved Later", "None")
+            .result.wasOk());
+    editor->setBrowserShown (true);
 
     EXPECT_TRUE (pumpUntil (
         [this] {
@@ -194,13 +194,13 @@ TEST_F (EditorWiring, AfterClosingWithTheBrowserOpenTheFirstToggleClickOpensItAg
 
     click (editor->getHeader().presetsButton, { 300, 30 });
     EXPECT_TRUE (pumpUntil ([this] { return browser().isVisible() && ! animator().isAnimating(); }));
-    EXPECT_EQ ((int) processor.showBrowser.getValue(), 1);
+    EXPECT_TRUE (editor->isBrowserShown());
 }
 
 TEST_F (EditorWiring, DoubleClickLoadUpdatesTheNameDisplay)
 {
     writePreset ("Presets/Warm.qxp", "Warm Inside", { { "band8id", 4.0f } });
-    processor.showBrowser = 1;
+    editor->setBrowserShown (true);
     ASSERT_TRUE (pumpUntil ([this] { return ! browser().directoryList.isStillLoading(); }));
 
     browser().fileDoubleClicked (presetFolder().getChildFile ("Warm.qxp"));
@@ -232,7 +232,7 @@ struct TwoEditors
     TwoEditors()
     {
         for (auto& p : processors)
-            p.presetFolder = zerval::PresetFolder (temp / "Presets", temp / "personal");
+            p.getPresetFolder() = zerval::PresetFolder (temp / "Presets", temp / "personal");
 
         for (size_t i = 0; i < editors.size(); ++i)
             editors[i] = std::make_unique<ZervalAudioProcessorEditor> (processors[i]);
@@ -314,7 +314,7 @@ TEST (EditorLookAndFeel, TheStandAloneWindowWearsTheBrowserSkinThenFallsBackToTh
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
     ZervalAudioProcessor processor;
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    processor.presetFolder = zerval::PresetFolder (temp / "Presets", temp / "personal");
+    processor.getPresetFolder() = zerval::PresetFolder (temp / "Presets", temp / "personal");
 
     for (int round = 0; round < 2; ++round)
     {
@@ -322,11 +322,10 @@ TEST (EditorLookAndFeel, TheStandAloneWindowWearsTheBrowserSkinThenFallsBackToTh
         auto* editor = dynamic_cast<ZervalAudioProcessorEditor*> (created.get());
         ASSERT_NE (editor, nullptr);
 
-        // The window skin the processor put on first is replaced by the editor's skin...
+        // The editor puts its skin on the stand-alone window...
         EXPECT_EQ (&window.getLookAndFeel(), &editor->getDefaultSkin()) << "round " << round;
 
-        // ... and when the editor goes the window falls back to the framework's look, not to the
-        // window skin.
+        // ... and when the editor goes the window falls back to the framework's look.
         created.reset();
         EXPECT_EQ (&window.getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel())
             << "round " << round;

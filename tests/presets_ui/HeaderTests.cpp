@@ -54,7 +54,7 @@ std::vector<MenuLine> expectedMenu (int tickedId)
 
 void setMode (ZervalAudioProcessor& processor, int mode)
 {
-    auto* param = processor.parameters.getParameter ("dtype");
+    auto* param = processor.getValueTreeState().getParameter ("dtype");
     param->setValueNotifyingHost (param->convertTo0to1 ((float) mode));
 }
 
@@ -99,7 +99,7 @@ protected:
         return names;
     }
 
-    MorvekMenuHeader header { processor };
+    MorvekMenuHeader header { processor.getStateStore(), processor.getPresetFolder(), browserFlag };
     juce::Array<juce::File> opened;
     bool openerWorks = true;
 };
@@ -163,7 +163,6 @@ TEST_F (Header, MenuListsItsItemsAndTicksTheCurrentMode)
     for (const auto& c : cases)
     {
         setMode (processor, c.mode);
-        ASSERT_EQ (processor.currentMode.load(), c.mode);
         EXPECT_EQ (linesOf (header.rebuildMenu()), expectedMenu (c.tickedId)) << "mode " << c.mode;
     }
 }
@@ -178,8 +177,7 @@ TEST_F (Header, ModeItemsSetTheModeParameterAndTheNextMenuFollows)
     for (const auto& c : cases)
     {
         header.menuItemChosen (c.itemId);
-        EXPECT_EQ ((int) processor.parameters.getParameterAsValue ("dtype").getValue(), c.mode);
-        EXPECT_EQ (processor.currentMode.load(), c.mode);
+        EXPECT_EQ ((int) processor.getValueTreeState().getParameterAsValue ("dtype").getValue(), c.mode);
         EXPECT_EQ (linesOf (header.rebuildMenu()), expectedMenu (c.itemId)) << "after item " << c.itemId;
     }
 
@@ -191,7 +189,7 @@ TEST_F (Header, ModeItemsSetTheModeParameterAndTheNextMenuFollows)
     for (int id : { 0, 6, -1 })
     {
         header.menuItemChosen (id);
-        EXPECT_EQ (processor.currentMode.load(), 2) << id;
+        EXPECT_EQ (processor.getValueTreeState().getRawParameterValue ("dtype")->load(), 2.0f) << id;
         EXPECT_EQ (topAlert(), nullptr) << id;
     }
 
@@ -207,7 +205,7 @@ TEST_F (Header, OpenPresetFolderCreatesTheFolderInUseAndHandsItOver)
 
     // With the shared folder unusable, the personal one is created and opened.
     temp.write ("blocked", "a file");
-    processor.presetFolder = zerval::PresetFolder (temp / "blocked/Presets", temp / "personal/Presets");
+    processor.getPresetFolder() = zerval::PresetFolder (temp / "blocked/Presets", temp / "personal/Presets");
     header.menuItemChosen (MorvekMenuHeader::openPresetFolder);
     ASSERT_EQ (opened.size(), 2);
     EXPECT_EQ (opened[1], temp / "personal/Presets");
@@ -290,7 +288,7 @@ TEST_F (Header, SaveDialogStartsWithTheStoredNameAndOffersTheSubFolders)
     for (const auto* stored : { (const char*) nullptr, "Warm Bus" })
     {
         if (stored != nullptr)
-            zerval::presets::rename (processor, stored);
+            zerval::presets::rename (processor.getStateStore(), stored);
 
         auto* dialog = header.openSaveDialog();
         EXPECT_EQ (dialog->getName(), "Save Preset");
@@ -327,7 +325,7 @@ TEST_F (Header, SaveDialogWritesThePresetIntoTheChosenFolder)
 
 TEST_F (Header, CancelSavesNothing)
 {
-    zerval::presets::rename (processor, "Before");
+    zerval::presets::rename (processor.getStateStore(), "Before");
     answerSaveDialog ("Other", "None", "Cancel");
 
     EXPECT_FALSE (presetFolder().exists());
@@ -352,7 +350,7 @@ TEST_F (Header, ABlankNameIsRefusedWithAMessage)
 TEST_F (Header, AFailedWriteNamesTheFileAndTheReasonAndKeepsTheOldName)
 {
     (temp / "Presets/Blocked.qxp").createDirectory();
-    zerval::presets::rename (processor, "Before");
+    zerval::presets::rename (processor.getStateStore(), "Before");
 
     answerSaveDialog ("Blocked", "None", "OK");
     ASSERT_TRUE (pumpUntil ([] { return topAlert() != nullptr; }));

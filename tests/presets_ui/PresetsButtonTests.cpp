@@ -14,8 +14,6 @@ class NameDisplay : public PresetUiTest
 protected:
     NameDisplay() { button.setBounds (1222, 16, 324, 60); }
 
-    int showBrowser() const { return (int) processor.showBrowser.getValue(); }
-
     /** Opens the rename dialog, types the text and answers. */
     void rename (const juce::String& text, const juce::String& answer)
     {
@@ -25,7 +23,7 @@ protected:
         ASSERT_TRUE (pumpUntil ([] { return topAlert() == nullptr; }));
     }
 
-    QXPresetsButton button { processor };
+    QXPresetsButton button { processor.getStateStore(), browserFlag };
 };
 } // namespace
 
@@ -50,11 +48,11 @@ TEST_F (NameDisplay, ToggleAreaFlipsTheBrowserAndTheRestOpensTheRenameDialog)
 
     for (const auto& c : cases)
     {
-        const int before = showBrowser();
+        const bool before = browserFlag.shown;
         click (button, { c.x, c.y });
         pumpMessages (10);
 
-        EXPECT_EQ (showBrowser(), c.toggles ? 1 - before : before) << c.x << ", " << c.y;
+        EXPECT_EQ (browserFlag.shown, c.toggles ? ! before : before) << c.x << ", " << c.y;
 
         auto* dialog = topAlert();
         EXPECT_EQ (dialog != nullptr, ! c.toggles) << c.x << ", " << c.y;
@@ -71,12 +69,11 @@ TEST_F (NameDisplay, ToggleAreaFlipsTheBrowserAndTheRestOpensTheRenameDialog)
 
 TEST_F (NameDisplay, FirstToggleShowsTheBrowserAndTheSecondHidesIt)
 {
-    ASSERT_EQ (showBrowser(), 0);
+    ASSERT_FALSE (browserFlag.shown);
     button.toggleBrowser();
-    EXPECT_EQ (showBrowser(), 1);
-    EXPECT_TRUE (processor.showBrowser.getValue().isInt());
+    EXPECT_TRUE (browserFlag.shown);
     button.toggleBrowser();
-    EXPECT_EQ (showBrowser(), 0);
+    EXPECT_FALSE (browserFlag.shown);
 }
 
 TEST_F (NameDisplay, RenameChangesOnlyTheNameAndAnEmptyNameReadsDefault)
@@ -84,7 +81,7 @@ TEST_F (NameDisplay, RenameChangesOnlyTheNameAndAnEmptyNameReadsDefault)
     EXPECT_EQ (button.getShownName(), "Default");
 
     rename ("Lead", "OK");
-    EXPECT_EQ (zerval::presets::storedName (processor.parameters.state), "Lead");
+    EXPECT_EQ (zerval::presets::storedName (processor.getValueTreeState().state), "Lead");
     EXPECT_EQ (button.getShownName(), "Lead");
 
     auto* dialog = button.openRenameDialog();

@@ -118,7 +118,10 @@ juce::Image paintToImage (int width, int height, const std::function<void (juce:
     return image;
 }
 
-PresetUiTest::PresetUiTest() { processor.presetFolder = PresetFolder (temp / "Presets", temp / "personal"); }
+PresetUiTest::PresetUiTest()
+{
+    processor.getPresetFolder() = PresetFolder (temp / "Presets", temp / "personal");
+}
 
 PresetUiTest::~PresetUiTest() { closeEverything(); }
 
@@ -129,11 +132,11 @@ juce::File PresetUiTest::writePreset (const juce::String& relativePath, const ju
 
     for (auto& [id, value] : settings)
     {
-        auto* param = donor.parameters.getParameter (id);
+        auto* param = donor.getValueTreeState().getParameter (id);
         param->setValueNotifyingHost (param->convertTo0to1 (value));
     }
 
-    presets::rename (donor, name);
+    presets::rename (donor.getStateStore(), name);
     juce::MemoryBlock blob;
     donor.getStateInformation (blob);
     return temp.write (relativePath, blob);

@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "presets/TempFolder.h"
+#include "ui/BrowserToggle.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,7 +11,7 @@
 
 namespace zerval::test
 {
-/** Runs the message loop for a while: dialogs, menus, Value notifications and timers are
+/** Runs the message loop for a while: dialogs, menus, tree notifications and timers are
         all asynchronous, and this build has no modal loops to wait in. */
 void pumpMessages (int milliseconds);
 
@@ -39,6 +40,15 @@ juce::Button* findButton (juce::Component& parent, const juce::String& text);
 /** Paints into a fresh transparent image. */
 juce::Image paintToImage (int width, int height, const std::function<void (juce::Graphics&)>& painter);
 
+/** The flag an editor keeps for the browser, for components tested without an editor. */
+struct BrowserFlag : public ui::BrowserToggle
+{
+    bool isBrowserShown() const noexcept override { return shown; }
+    void setBrowserShown (bool shouldBeShown) override { shown = shouldBeShown; }
+
+    bool shown = false;
+};
+
 /** A processor whose preset folder lies in a temporary folder ("Presets", with the
         personal fallback "personal"); every dialog and menu is closed after each test. */
 class PresetUiTest : public ::testing::Test
@@ -55,5 +65,6 @@ protected:
 
     TempFolder temp;
     ZervalAudioProcessor processor;
+    BrowserFlag browserFlag;
 };
 } // namespace zerval::test

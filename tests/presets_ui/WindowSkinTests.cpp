@@ -1,19 +1,13 @@
+#include "PluginEditor.h"
 #include "presets_ui/UiSupport.h"
+#include "skins/ZervalSkin.h"
+#include "standalone/WindowSkin.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-using WrapperType = juce::AudioProcessor::WrapperType;
-
-/** A processor built as if by the given plug-in wrapper. */
-std::unique_ptr<ZervalAudioProcessor> processorFor (WrapperType wrapper)
-{
-    juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
-    auto processor = std::make_unique<ZervalAudioProcessor>();
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    return processor;
-}
+using zerval::standalone::WindowSkin;
 
 struct Window : public juce::DocumentWindow
 {
@@ -24,63 +18,81 @@ struct Window : public juce::DocumentWindow
 };
 } // namespace
 
-TEST (WindowSkin, AppliedOnlyInTheStandAloneAppWithOneTopLevelWindow)
+TEST (WindowSkin, DressesOnlyAWindowThatWearsNoSkinOfItsOwn)
 {
+    MorvekBrowserSkin editorSkin;
+
     const struct
     {
         const char* what;
-        WrapperType wrapper;
-        int windows;
+        juce::LookAndFeel* worn;
         bool applied;
     } cases[] = {
-        { "stand-alone, one window", juce::AudioProcessor::wrapperType_Standalone, 1, true },
-        { "stand-alone, a dialog open as well", juce::AudioProcessor::wrapperType_Standalone, 2, false },
-        { "VST3 plug-in", juce::AudioProcessor::wrapperType_VST3, 1, false },
-        { "LV2 plug-in", juce::AudioProcessor::wrapperType_LV2, 1, false },
+        { "a bare window", nullptr, true },
+        { "a window the editor has dressed", &editorSkin, false },
     };
 
     for (const auto& c : cases)
     {
-        ASSERT_EQ (juce::TopLevelWindow::getNumTopLevelWindows(), 0);
-        auto processor = processorFor (c.wrapper);
-        ASSERT_EQ (processor->wrapperType, c.wrapper);
+        Window window;
+        window.setLookAndFeel (c.worn);
+        WindowSkin skin;
+        skin.applyTo (window);
 
-        std::vector<std::unique_ptr<Window>> windows;
-        for (int i = 0; i < c.windows; ++i)
-            windows.push_back (std::make_unique<Window>());
-
-        processor->applyWindowSkin();
-
-        EXPECT_EQ (&windows[0]->getLookAndFeel() == &processor->windowSkin, c.applied) << c.what;
-
-        for (auto& w : windows)
-            EXPECT_TRUE (w == windows[0] || &w->getLookAndFeel() != &processor->windowSkin) << c.what;
-
-        windows.clear();
+        EXPECT_EQ (&window.getLookAndFeel() == &skin.getLookAndFeel(), c.applied) << c.what;
+        window.setLookAndFeel (nullptr);
     }
 }
 
-TEST (WindowSkin, AWindowOutlivingTheProcessorFallsBackToTheDefaultLook)
+TEST (WindowSkin, AWindowOutlivingItFallsBackToTheDefaultLook)
 {
     Window window;
-    auto processor = processorFor (juce::AudioProcessor::wrapperType_Standalone);
-    processor->applyWindowSkin();
-    ASSERT_EQ (&window.getLookAndFeel(), &processor->windowSkin);
+    auto skin = std::make_unique<WindowSkin>();
+    skin->applyTo (window);
+    ASSERT_EQ (&window.getLookAndFeel(), &skin->getLookAndFeel());
 
-    processor.reset(); // JUCE asserts if a skin goes while a window still wears it
+    skin.reset(); // JUCE asserts if a skin goes while a window still wears it
     EXPECT_EQ (&window.getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
 }
 
-TEST (WindowSkin, CarriesTheSharedColours)
+TEST (WindowSkin, GivesWayToTheEditorAndTheWindowKeepsTheFrameworksLookAfterIt)
 {
+    zerval::test::TempFolder temp;
+    ASSERT_EQ (juce::TopLevelWindow::getNumTopLevelWindows(), 0);
+    Window window;
+    WindowSkin skin;
+    skin.applyTo (window);
+
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
     ZervalAudioProcessor processor;
-    EXPECT_EQ (processor.windowSkin.findColour (juce::ResizableWindow::backgroundColourId),
-        juce::Colour (0xff0c0c0c));
-    EXPECT_EQ (processor.windowSkin.findColour (juce::ListBox::backgroundColourId),
-        juce::Colour (0x00191919));
-    EXPECT_EQ (processor.windowSkin.findColour (juce::BubbleComponent::backgroundColourId),
-        juce::Colour (0xb3191919));
-    EXPECT_EQ (processor.windowSkin.getCurrentColourScheme().getUIColour (
-                   juce::LookAndFeel_V4::ColourScheme::UIColour::windowBackground),
-        juce::Colour (0xff323e44));
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    processor.getPresetFolder() = zerval::PresetFolder (temp / "Presets", temp / "personal");
+
+    std::unique_ptr<juce::AudioProcessorEditor> created (processor.createEditor());
+    auto* editor = dynamic_cast<ZervalAudioProcessorEditor*> (created.get());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (&window.getLookAndFeel(), &editor->getDefaultSkin());
+
+    created.reset();
+    EXPECT_EQ (&window.getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
+}
+
+TEST (WindowSkin, SharesThePanelSkinsColours)
+{
+    WindowSkin windowSkin;
+    ZervalSkin panelSkin;
+    auto& window = windowSkin.getLookAndFeel();
+
+    for (const int id : { (int) juce::ResizableWindow::backgroundColourId,
+             (int) juce::ListBox::backgroundColourId, (int) juce::BubbleComponent::backgroundColourId })
+        EXPECT_EQ (window.findColour (id), panelSkin.findColour (id)) << juce::String::toHexString (id);
+
+    using UI = juce::LookAndFeel_V4::ColourScheme::UIColour;
+    auto* windowV4 = dynamic_cast<juce::LookAndFeel_V4*> (&window);
+    ASSERT_NE (windowV4, nullptr);
+
+    for (const auto ui : { UI::windowBackground, UI::widgetBackground, UI::outline, UI::defaultText })
+        EXPECT_EQ (windowV4->getCurrentColourScheme().getUIColour (ui),
+            panelSkin.getCurrentColourScheme().getUIColour (ui))
+            << (int) ui;
 }

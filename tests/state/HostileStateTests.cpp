@@ -38,10 +38,10 @@ juce::String nested (int depth)
 juce::MemoryBlock stateWithValue (const char* id, const juce::String& valueText)
 {
     ZervalAudioProcessor donor;
-    auto xml = donor.parameters.copyState().createXml();
+    auto xml = donor.getValueTreeState().copyState().createXml();
     xml->getChildByAttribute ("id", id)->setAttribute ("value", valueText);
     juce::MemoryBlock blob;
-    ZervalAudioProcessor::writeStateBlob (*xml, blob);
+    zerval::state::StateStore::writeBlob (*xml, blob);
     return blob;
 }
 
@@ -52,7 +52,7 @@ struct Marked
     {
         setParam (processor, "band8id", 2.5f);
         setParam (processor, "dtype", 2.0f);
-        processor.parameters.state.setProperty ("presetName", "Keep", nullptr);
+        processor.getValueTreeState().state.setProperty ("presetName", "Keep", nullptr);
         before = stateOf (processor);
     }
 
@@ -122,7 +122,7 @@ TEST (HostileState, BlobsThatCouldHurtTheParserAreRefusedBeforeParsing)
     for (const auto& c : cases)
     {
         Marked marked;
-        const auto result = marked.processor.restoreState (c.blob.getData(), c.blob.getSize());
+        const auto result = marked.processor.getStateStore().restore (c.blob.getData(), c.blob.getSize());
         EXPECT_TRUE (result.failed()) << c.what;
         EXPECT_TRUE (result.getErrorMessage().contains (c.reason))
             << c.what << ": " << result.getErrorMessage();
@@ -150,10 +150,10 @@ TEST (HostileState, WellFormedVariationsOfAStateStillLoad)
     {
         ZervalAudioProcessor processor;
         const auto blob = blobWithText (text);
-        const auto result = processor.restoreState (blob.getData(), blob.getSize());
+        const auto result = processor.getStateStore().restore (blob.getData(), blob.getSize());
         EXPECT_TRUE (result.wasOk()) << text << ": " << result.getErrorMessage();
         EXPECT_EQ (getParam (processor, "band8id"), -4.0f) << text;
-        EXPECT_EQ (processor.parameters.state.getProperty ("presetName").toString(), "Warm") << text;
+        EXPECT_EQ (processor.getValueTreeState().state.getProperty ("presetName").toString(), "Warm") << text;
     }
 }
 
@@ -190,7 +190,7 @@ TEST (HostileState, InvalidStoredValuesRefuseTheWholeState)
     {
         Marked marked;
         const auto blob = stateWithValue (c.id, c.value);
-        const auto result = marked.processor.restoreState (blob.getData(), blob.getSize());
+        const auto result = marked.processor.getStateStore().restore (blob.getData(), blob.getSize());
         const auto expected = juce::String (c.id) + " value \"" + c.value + "\" " + c.reason;
         EXPECT_EQ (result.getErrorMessage(), expected);
         EXPECT_EQ (stateOf (marked.processor), marked.before) << expected;
@@ -219,7 +219,7 @@ TEST (HostileState, MissingValuesKeepTheirDefaultsAndGoodValuesAreExact)
     setParam (processor, "band9id", 5.0f);
     const auto blob = blobWithText ("<PARAMS><PARAM id=\"band8id\" value=\"+3.25\"/><PARAM id=\"band9id\"/>"
                                     "<PARAM id=\"button1id\" value=\"0.0\"/></PARAMS>");
-    ASSERT_TRUE (processor.restoreState (blob.getData(), blob.getSize()).wasOk());
+    ASSERT_TRUE (processor.getStateStore().restore (blob.getData(), blob.getSize()).wasOk());
 
     EXPECT_EQ (getParam (processor, "band8id"), 3.25f);
     EXPECT_EQ (getParam (processor, "band9id"), 0.0f); // no value: the default

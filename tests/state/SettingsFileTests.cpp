@@ -198,7 +198,7 @@ TEST_F (StateFile, ASavedStateLoadsAndAnythingElseIsRefusedWithTheReason)
     const auto good = withBytes ("good.state", saved);
 
     ZervalAudioProcessor loader;
-    ASSERT_TRUE (zerval::state::loadStateFile (good, loader).wasOk());
+    ASSERT_TRUE (zerval::state::loadStateFile (good, loader.getStateStore()).wasOk());
     EXPECT_FLOAT_EQ (getParam (loader, "band8id"), 2.5f);
     EXPECT_FLOAT_EQ (getParam (loader, "dtype"), 2.0f);
 
@@ -227,7 +227,7 @@ TEST_F (StateFile, ASavedStateLoadsAndAnythingElseIsRefusedWithTheReason)
     {
         const auto before = stateOf (loader);
         const auto start = Clock::now();
-        const auto result = zerval::state::loadStateFile (c.input, loader);
+        const auto result = zerval::state::loadStateFile (c.input, loader.getStateStore());
         EXPECT_TRUE (result.failed()) << c.input.getFileName();
         EXPECT_TRUE (result.getErrorMessage().contains (c.reason))
             << c.input.getFileName() << ": " << result.getErrorMessage();

@@ -133,7 +133,7 @@ TEST (Threads, ParametersAndStatesChangeWhileAudioRuns)
 
     EXPECT_TRUE (audio.allFinite);
     EXPECT_EQ (zerval::test::stateOf (*processor), last);
-    EXPECT_EQ (processor->currentMode.load(), 2);
+    EXPECT_EQ (zerval::test::getParam (*processor, "dtype"), 2.0f);
 }
 
 TEST (Threads, HostAutomationOnTheAudioThreadWhileStatesAreSavedAndRestored)

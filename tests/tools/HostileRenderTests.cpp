@@ -345,10 +345,10 @@ TEST_F (HostileRender, PresetsWithInvalidValuesAreRefusedNamingTheValue)
     for (const auto& c : cases)
     {
         ZervalAudioProcessor donor;
-        auto xml = donor.parameters.copyState().createXml();
+        auto xml = donor.getValueTreeState().copyState().createXml();
         xml->getChildByAttribute ("id", c.id)->setAttribute ("value", c.value);
         juce::MemoryBlock blob;
-        ZervalAudioProcessor::writeStateBlob (*xml, blob);
+        zerval::state::StateStore::writeBlob (*xml, blob);
         const auto preset = withBytes ("bad.qxp", blob);
 
         expectRefused ({ "--preset", preset.getFullPathName(), in.getFullPathName(),

@@ -44,14 +44,15 @@ protected:
     void SetUp() override
     {
         for (int n = 1; n <= 14; ++n)
-            processor.parameters.getParameter (knobParameterIds[n - 1])
+            processor.getValueTreeState()
+                .getParameter (knobParameterIds[n - 1])
                 ->setValueNotifyingHost (knobSetting (n).normalised);
 
         for (int n = 1; n <= 8; ++n)
             setParam (processor, switchParameterIds[n - 1], switchOn[n - 1] ? 1.0f : 0.0f);
 
         editor = openEditor();
-        processor.meterLevel.store (0.3f); // fourth root × 60 → frame 44
+        processor.getMeterLevel().store (0.3f); // fourth root × 60 → frame 44
 
         ASSERT_TRUE (pumpUntil (
             [this] {

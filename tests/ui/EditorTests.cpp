@@ -138,7 +138,7 @@ TEST_F (EditorTest, StacksPanelMeterLogoAndModeChooserBackToFront)
 TEST_F (EditorTest, EveryKnobDrivesItsOwnParameterAndFollowsIt)
 {
     auto editor = openEditor();
-    auto& params = processor.parameters;
+    auto& params = processor.getValueTreeState();
 
     for (int n = 1; n <= 14; ++n)
     {
@@ -238,7 +238,7 @@ TEST_F (EditorTest, FltrAndEqSwitchesEnableExactlyTheirKnobs)
         setParam (processor, "button4id", c.fltr);
         setParam (processor, "button5id", c.eq);
 
-        // The processor's Values notify asynchronously.
+        // The editor's timer follows the switches.
         pumpUntil ([&] { return disabledKnobs (panel) == c.disabled; }, 1000);
         EXPECT_EQ (disabledKnobs (panel), c.disabled) << "FLTR " << c.fltr << ", EQ " << c.eq;
 
@@ -249,20 +249,35 @@ TEST_F (EditorTest, FltrAndEqSwitchesEnableExactlyTheirKnobs)
 
 TEST_F (EditorTest, SectionSwitchesAutomatedOnTheAudioThreadReachTheKnobsThroughTheTimer)
 {
+    const std::set<int> eqKnobs { 2, 3, 4, 5, 6, 8, 9, 12, 13, 14 };
+    const struct
+    {
+        const char* id;
+        float value;
+        std::set<int> disabled;
+    } steps[] = {
+        { "button5id", 0.0f, eqKnobs },
+        { "button4id", 0.0f, { 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14 } },
+        { "button5id", 1.0f, { 1, 7 } },
+        { "button4id", 1.0f, {} },
+    };
+
     auto editor = openEditor();
 
-    // Host automation: the listener runs on the audio thread and only touches atomics.
-    std::thread audio ([this] { setParam (processor, "button5id", 0.0f); });
-    audio.join();
+    for (const auto& step : steps)
+    {
+        // Host automation: the parameter changes on the host's audio thread.
+        std::thread audio ([this, &step] { setParam (processor, step.id, step.value); });
+        audio.join();
 
-    pumpUntil ([&] { return ! disabledKnobs (editor->getPanel()).empty(); }, 1000);
-    EXPECT_EQ (disabledKnobs (editor->getPanel()), (std::set<int> { 2, 3, 4, 5, 6, 8, 9, 12, 13, 14 }));
-    EXPECT_EQ ((double) processor.eqEnabled.getValue(), 0.0);
+        EXPECT_TRUE (pumpUntil ([&] { return disabledKnobs (editor->getPanel()) == step.disabled; }, 1000))
+            << step.id << " = " << step.value;
+    }
 }
 
 TEST_F (EditorTest, KnobsFollowSectionSwitchesTurnedOffBeforeTheEditorOpened)
 {
-    // No one listens to the processor's Values while no editor exists, so no notification is queued.
+    // No editor sees these changes happen; a new one starts from the switches as they are.
     setParam (processor, "button4id", 0.0f);
     pumpMessages (20);
 
@@ -293,7 +308,7 @@ TEST_F (EditorTest, FeedsTheMeterFromTheProcessorLevel)
     for (const Case& c :
         { Case { 0.3f, 44 }, Case { 1.0f / 16.0f, 30 }, Case { 2.0f, 59 }, Case { 0.0f, 0 } })
     {
-        processor.meterLevel.store (c.level);
+        processor.getMeterLevel().store (c.level);
         EXPECT_TRUE (pumpUntil ([&] { return meter.getFrameIndex() == c.frame; }, 1000))
             << "level " << c.level << " shows frame " << meter.getFrameIndex();
     }

@@ -78,7 +78,7 @@ juce::String writePresets (const juce::File& folder)
 
         for (const auto& [id, value] : preset.settings)
         {
-            auto* parameter = processor.parameters.getParameter (id);
+            auto* parameter = processor.getValueTreeState().getParameter (id);
 
             if (parameter == nullptr)
                 return juce::String ("unknown parameter ") + id + " in " + preset.name;
@@ -86,7 +86,7 @@ juce::String writePresets (const juce::File& folder)
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
         }
 
-        zerval::presets::rename (processor, preset.name);
+        zerval::presets::rename (processor.getStateStore(), preset.name);
 
         juce::MemoryBlock blob;
         processor.getStateInformation (blob);

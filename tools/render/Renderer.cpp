@@ -65,20 +65,15 @@ namespace
         return {};
     }
 
-    juce::String loadPreset (ZervalAudioProcessor& processor, const juce::File& presetFile)
+    juce::String loadPreset (state::StateStore& store, const juce::File& presetFile)
     {
-        juce::MemoryBlock blob;
+        const auto restored = store.restoreFile (presetFile);
 
-        if (const auto read = files::readRegularFile (presetFile, (juce::int64) state::maxStateBytes, blob);
-            read.failed())
-            return "cannot read preset file: " + presetFile.getFullPathName() + " (" + read.getErrorMessage()
-                   + ")";
+        if (restored.result.wasOk())
+            return {};
 
-        if (const auto restored = processor.restoreState (blob.getData(), blob.getSize()); restored.failed())
-            return "not a valid preset file: " + presetFile.getFullPathName() + " ("
-                   + restored.getErrorMessage() + ")";
-
-        return {};
+        return (restored.fileRead ? "not a valid preset file: " : "cannot read preset file: ")
+               + presetFile.getFullPathName() + " (" + restored.result.getErrorMessage() + ")";
     }
 
     class ProgressBar
@@ -141,12 +136,12 @@ juce::String renderFile (const RenderOptions& options, bool showProgress)
     processor.setPlayConfigDetails (numChannels, numChannels, rate, options.blockSize);
 
     if (options.preset != juce::File())
-        if (auto error = loadPreset (processor, options.preset); error.isNotEmpty())
+        if (auto error = loadPreset (processor.getStateStore(), options.preset); error.isNotEmpty())
             return error;
 
     auto setParameter = [&processor] (const juce::String& id, float value)
     {
-        auto* param = processor.parameters.getParameter (id);
+        auto* param = processor.getValueTreeState().getParameter (id);
         param->setValueNotifyingHost (param->convertTo0to1 (value));
     };
 
