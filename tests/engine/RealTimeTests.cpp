@@ -1,5 +1,4 @@
 #include "helpers/EngineFixture.h"
-#include "params/ParameterTable.h"
 
 #include <gtest/gtest.h>
 
