@@ -1,6 +1,7 @@
 #include "helpers/EngineFixture.h"
 
 #include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
 
 using namespace zerval::test;
 

@@ -3,6 +3,7 @@
 #include "helpers/EngineFixture.h"
 
 #include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
 
 TEST (ConsoleResponses, AreTheResponsesJucesConvolutionAppliesAtEachRate)
 {

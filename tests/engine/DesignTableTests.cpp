@@ -2,6 +2,7 @@
 #include "helpers/EngineFixture.h"
 
 #include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
 
 using zerval::dsp::FilterShape;
 using zerval::test::makeProcessor;
@@ -135,5 +136,6 @@ TEST (FilterDesign, ParameterChangesGlideToTheExactNewDesignWithinTwentyMillisec
     for (int block = 0; block < 15; ++block)
         runOneBlock (*processor);
 
-    expectSameCoefficients (processor->getEngine().coefficientsInForce (zerval::dsp::peak1Section), *after, "end");
+    expectSameCoefficients (processor->getEngine().coefficientsInForce (zerval::dsp::peak1Section), *after,
+        "end");
 }
