@@ -35,11 +35,10 @@ TEST_P (Editor, OpensAndClosesTenTimes)
         EXPECT_GT (editor->getHeight(), 100);
         EXPECT_NE (editor->getPeer(), nullptr);
 
-        // JUCE's XEmbed host (which embeds the LV2 editor here) queues a call to itself for each
-        // resize of the embedded window and does not cancel it when it goes: under load one could
-        // run after the editor was deleted. Closing the window first lets those calls run.
+        // JUCE's XEmbed host (which embeds the plug-in's window here) queues a call to itself for
+        // each resize of the embedded window and does not cancel it when it goes: under load one
+        // could run after the editor was deleted. Hiding the window first lets those calls run.
         editor->setVisible (false);
-        editor->removeFromDesktop();
         pumpMessages (50);
 
         editor.reset();
