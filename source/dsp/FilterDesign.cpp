@@ -38,14 +38,26 @@ namespace
         return (2 * pi * std::max (frequency, 2.0f)) / static_cast<float> (sampleRate);
     }
 
-    RawCoefficients lowShelf (double sampleRate, float frequency, float q, float gainFactor) noexcept
+    /** The terms both shelves are made of. */
+    struct ShelfTerms
+    {
+        float A, aminus1, aplus1, coso, beta, aminus1TimesCoso;
+    };
+
+    ShelfTerms shelfTerms (double sampleRate, float frequency, float q, float gainFactor) noexcept
     {
         const float A = std::max (0.0f, std::sqrt (gainFactor));
         const float aminus1 = A - 1, aplus1 = A + 1;
         const float omega = omegaFor (sampleRate, frequency);
         const float coso = std::cos (omega);
         const float beta = std::sin (omega) * std::sqrt (A) / q;
-        const float aminus1TimesCoso = aminus1 * coso;
+        return { A, aminus1, aplus1, coso, beta, aminus1 * coso };
+    }
+
+    RawCoefficients lowShelf (double sampleRate, float frequency, float q, float gainFactor) noexcept
+    {
+        const auto [A, aminus1, aplus1, coso, beta, aminus1TimesCoso] =
+            shelfTerms (sampleRate, frequency, q, gainFactor);
         return { A * (aplus1 - aminus1TimesCoso + beta), A * 2 * (aminus1 - aplus1 * coso),
             A * (aplus1 - aminus1TimesCoso - beta), aplus1 + aminus1TimesCoso + beta,
             -2 * (aminus1 + aplus1 * coso), aplus1 + aminus1TimesCoso - beta };
@@ -53,12 +65,8 @@ namespace
 
     RawCoefficients highShelf (double sampleRate, float frequency, float q, float gainFactor) noexcept
     {
-        const float A = std::max (0.0f, std::sqrt (gainFactor));
-        const float aminus1 = A - 1, aplus1 = A + 1;
-        const float omega = omegaFor (sampleRate, frequency);
-        const float coso = std::cos (omega);
-        const float beta = std::sin (omega) * std::sqrt (A) / q;
-        const float aminus1TimesCoso = aminus1 * coso;
+        const auto [A, aminus1, aplus1, coso, beta, aminus1TimesCoso] =
+            shelfTerms (sampleRate, frequency, q, gainFactor);
         return { A * (aplus1 + aminus1TimesCoso + beta), A * -2 * (aminus1 + aplus1 * coso),
             A * (aplus1 + aminus1TimesCoso - beta), aplus1 - aminus1TimesCoso + beta,
             2 * (aminus1 - aplus1 * coso), aplus1 - aminus1TimesCoso - beta };
