@@ -70,8 +70,7 @@ void ZervalAudioProcessor::measureLevel (const juce::AudioBuffer<float>& buffer,
 
 void ZervalAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    juce::ScopedNoDenormals noDenormals;
-
+    // Denormals are the engine's business: it flushes them while it runs.
     const int numSamples = buffer.getNumSamples();
 
     for (auto ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
