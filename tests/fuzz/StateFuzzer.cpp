@@ -1,6 +1,7 @@
 // libFuzzer target: stored states and presets as they reach the state store, and the engine that
 // runs whatever they set.
 
+#include "ConsoleResponseCapture.h"
 #include "FuzzSupport.h"
 #include "dsp/ControlMapping.h"
 #include "dsp/Engine.h"
@@ -65,7 +66,7 @@ zerval::dsp::Engine& engine()
     static auto* e = []
     {
         auto* created = new zerval::dsp::Engine();
-        created->prepare (sampleRate, 2);
+        created->prepare (sampleRate, 2, *zerval::consoleResponsesFor (sampleRate));
         return created;
     }();
     return *e;
