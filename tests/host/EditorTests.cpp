@@ -37,9 +37,10 @@ TEST_P (Editor, OpensAndClosesTenTimes)
 
         // JUCE's XEmbed host (which embeds the plug-in's window here) queues a call to itself for
         // each resize of the embedded window and does not cancel it when it goes: under load one
-        // could run after the editor was deleted. Hiding the window first lets those calls run.
+        // could run after the editor was deleted. Hiding the window first and giving a loaded X
+        // server time to deliver its last notifications lets those calls run while it exists.
         editor->setVisible (false);
-        pumpMessages (50);
+        pumpMessages (250);
 
         editor.reset();
         pumpMessages (20);
