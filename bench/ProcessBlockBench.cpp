@@ -34,12 +34,14 @@ juce::AudioBuffer<float> makeNoise (int numSamples)
     return buffer;
 }
 
-/** Arguments: mode, call size, and the maximum block announced in prepareToPlay. */
+/** Arguments: mode, call size, the maximum block announced in prepareToPlay, and the
+    oversampling choice (0 off, 1 2x, 2 4x). */
 void processorBench (benchmark::State& state)
 {
     const int mode = (int) state.range (0);
     const int blockSize = (int) state.range (1);
     const int announced = (int) state.range (2);
+    const int oversampling = (int) state.range (3);
 
     ZervalAudioProcessor processor;
     processor.setPlayConfigDetails (2, 2, rate, announced);
@@ -49,6 +51,7 @@ void processorBench (benchmark::State& state)
     for (auto* id : { "band8id", "band9id", "band12id", "band13id", "band14id" })
         setParam (processor, id, 4.0f);
     setParam (processor, "dtype", (float) mode);
+    setParam (processor, "oversampling", (float) oversampling);
     processor.prepareForOfflineRendering (rate, announced);
 
     auto source = makeNoise (framesPerRun);
@@ -144,24 +147,30 @@ public:
     }
 };
 
-double figure (int mode, int block, int announced)
+double figure (int mode, int block, int announced, int oversampling = 0)
 {
     return nsPerFrame["processorBench/mode:" + std::to_string (mode) + "/block:" + std::to_string (block)
-                      + "/announced:" + std::to_string (announced)];
+                      + "/announced:" + std::to_string (announced)
+                      + "/oversampling:" + std::to_string (oversampling)];
 }
 } // namespace
 
 BENCHMARK (plainCascadeBench)->ArgName ("block")->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond);
 BENCHMARK (processorBench)
-    ->ArgNames ({ "mode", "block", "announced" })
-    ->Args ({ 1, 64, 64 })
-    ->Args ({ 1, 512, 512 })
-    ->Args ({ 0, 64, 64 })
-    ->Args ({ 0, 512, 512 })
-    ->Args ({ 2, 64, 64 })
-    ->Args ({ 2, 512, 512 })
-    ->Args ({ 0, 64, 4096 })
-    ->Args ({ 2, 64, 4096 })
+    ->ArgNames ({ "mode", "block", "announced", "oversampling" })
+    ->Args ({ 1, 64, 64, 0 })
+    ->Args ({ 1, 512, 512, 0 })
+    ->Args ({ 0, 64, 64, 0 })
+    ->Args ({ 0, 512, 512, 0 })
+    ->Args ({ 2, 64, 64, 0 })
+    ->Args ({ 2, 512, 512, 0 })
+    ->Args ({ 0, 64, 4096, 0 })
+    ->Args ({ 2, 64, 4096, 0 })
+    ->Args ({ 1, 512, 512, 2 })
+    ->Args ({ 0, 512, 512, 1 })
+    ->Args ({ 0, 512, 512, 2 })
+    ->Args ({ 2, 512, 512, 1 })
+    ->Args ({ 2, 512, 512, 2 })
     ->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
@@ -188,6 +197,26 @@ int main (int argc, char** argv)
             std::cout << " (" << std::setprecision (2) << classic / digital << "x Digital)"
                       << std::setprecision (1);
         std::cout << ", Console " << console << " (Classic + " << console - classic << " ns)\n";
+    }
+
+    // Oversampling: Classic and Console at 2x and 4x against Digital (which never oversamples)
+    // and the plain cascade, from the same run.
+    const double plain = nsPerFrame["plainCascadeBench/block:512"], digital = figure (1, 512, 512);
+    std::cout << "\nOversampling, N 512 (Digital " << digital << ", plain cascade " << plain
+              << ", Digital at 4x " << figure (1, 512, 512, 2) << "):\n";
+
+    for (int choice : { 0, 1, 2 })
+    {
+        const double classic = figure (0, 512, 512, choice), console = figure (2, 512, 512, choice);
+        std::cout << "  "
+                  << (choice == 0      ? "off"
+                         : choice == 1 ? "2x "
+                                       : "4x ")
+                  << ": Classic " << classic << std::setprecision (2) << " (" << classic / digital
+                  << "x Digital, " << classic / plain << "x the cascade), Console " << std::setprecision (1)
+                  << console << std::setprecision (2) << " (" << console / digital << "x Digital, "
+                  << console / plain << "x the cascade; Classic + " << std::setprecision (1)
+                  << console - classic << " ns)\n";
     }
 
     benchmark::Shutdown();

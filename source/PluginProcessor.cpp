@@ -25,16 +25,25 @@ ZervalAudioProcessor::ZervalAudioProcessor()
 ZervalAudioProcessor::~ZervalAudioProcessor() = default;
 
 //==============================================================================
-void ZervalAudioProcessor::prepareToPlay (double newSampleRate, int)
+void ZervalAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
-    // The band designs take the rate in single precision.
-    designRate = (double) (float) newSampleRate;
+    designRate = newSampleRate;
     preparedChannels = juce::jmax (1, getTotalNumOutputChannels());
     engine.prepare (newSampleRate, preparedChannels, *zerval::consoleResponsesFor (newSampleRate));
     settingsStale = true;
+
+    // Blocks longer than the host announced are faded in slices of this size.
+    dry.setSize (preparedChannels, juce::jmax (64, maximumExpectedSamplesPerBlock));
+    bypassFade.setLength ((int) std::lround (bypassFadeSeconds * newSampleRate));
+    bypassFresh = true;
+    levelFollower.prepare (newSampleRate);
 }
 
-void ZervalAudioProcessor::reset() { engine.reset(); }
+void ZervalAudioProcessor::reset()
+{
+    engine.reset();
+    bypassFresh = true;
+}
 
 bool ZervalAudioProcessor::prepareForOfflineRendering (double newSampleRate, int maximumBlockSize)
 {
@@ -57,18 +66,17 @@ void ZervalAudioProcessor::updateSettings() noexcept
     settingsStale = false;
 }
 
-void ZervalAudioProcessor::measureLevel (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+void ZervalAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    float peak = 0.0f;
-
-    for (int ch = 0; ch < juce::jmin (numChannels, 2); ++ch)
-        peak = juce::jmax (peak, buffer.getMagnitude (ch, 0, buffer.getNumSamples()));
-
-    smoothedLevel = zerval::dsp::nextSmoothedLevel (smoothedLevel, peak);
-    meterLevel.store (zerval::dsp::meterValueForLevel (smoothedLevel));
+    run (buffer, false);
 }
 
-void ZervalAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void ZervalAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    run (buffer, true);
+}
+
+void ZervalAudioProcessor::run (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept
 {
     // Denormals are the engine's business: it flushes them while it runs.
     const int numSamples = buffer.getNumSamples();
@@ -87,8 +95,59 @@ void ZervalAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         engine.jumpGainToTarget();
 
     updateSettings();
-    engine.process (buffer.getArrayOfWritePointers(), numChannels, numSamples);
-    measureLevel (buffer, numChannels);
+
+    // The first block after a prepare or reset takes the bypass as it is.
+    if (bypassFresh)
+        bypassFade.jumpTo (bypassed);
+    else
+        bypassFade.switchTo (bypassed);
+
+    bypassFresh = false;
+
+    if (bypassFade.isOff())
+        engine.process (buffer.getArrayOfWritePointers(), numChannels, numSamples);
+    else
+        runWithBypassFade (buffer, numChannels);
+
+    levelFollower.process (buffer.getArrayOfReadPointers(), numChannels, numSamples);
+    meterLevel.store (zerval::dsp::meterValueForLevel (levelFollower.level()));
+}
+
+void ZervalAudioProcessor::runWithBypassFade (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    // The engine runs on, so its filters and convolutions follow the input while bypassed.
+    const int numSamples = buffer.getNumSamples();
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    std::array<float*, 16> slice {};
+    const int count = juce::jmin (numChannels, (int) slice.size(), dry.getNumChannels());
+
+    for (int start = 0; start < numSamples;)
+    {
+        const int n = juce::jmin (numSamples - start, dry.getNumSamples());
+
+        for (int ch = 0; ch < count; ++ch)
+        {
+            slice[(size_t) ch] = channels[ch] + start;
+            dry.copyFrom (ch, 0, buffer, ch, start, n);
+        }
+
+        engine.process (slice.data(), count, n);
+
+        for (int ch = 0; ch < count; ++ch)
+        {
+            const float* d = dry.getReadPointer (ch);
+            float* out = slice[(size_t) ch];
+
+            for (int i = 0; i < n; ++i)
+            {
+                const auto w = (float) bypassFade.weightAt (i + 1);
+                out[i] = w >= 1.0f ? d[i] : out[i] + w * (d[i] - out[i]);
+            }
+        }
+
+        bypassFade.advance (n);
+        start += n;
+    }
 }
 
 //==============================================================================

@@ -2,6 +2,8 @@
 
 #include "dsp/ControlMapping.h"
 #include "dsp/Engine.h"
+#include "dsp/LevelFollower.h"
+#include "dsp/StageFade.h"
 #include "params/ControlReader.h"
 #include "presets/PresetFolder.h"
 #include "state/StateStore.h"
@@ -12,7 +14,8 @@
 
 /** The equaliser as a plug-in: the parameters, their state, the level for the meter and the
     engine. Each block reads the parameters once, hands the engine new settings when any of them
-    changed, runs the engine and measures the level. */
+    changed, runs the engine and measures the level. Host bypass fades to the dry signal and back
+    over 5 ms while the engine keeps running, so coming back is continuous. */
 class ZervalAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -35,7 +38,9 @@ public:
     void releaseResources() override {}
     void reset() override;
     using AudioProcessor::processBlock;
+    using AudioProcessor::processBlockBypassed;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
 
     bool hasEditor() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
@@ -61,9 +66,12 @@ public:
         which is the case whenever the engine is prepared. False if it is not. */
     bool prepareForOfflineRendering (double sampleRate, int maximumBlockSize);
 
+    static constexpr double bypassFadeSeconds = 0.005;
+
 private:
+    void run (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
+    void runWithBypassFade (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
     void updateSettings() noexcept;
-    void measureLevel (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
 
     juce::AudioProcessorValueTreeState parameters;
     zerval::state::StateStore stateStore { parameters };
@@ -76,7 +84,11 @@ private:
     double designRate = 0.0;
     int preparedChannels = 0;
 
-    float smoothedLevel = 0.0f;
+    zerval::dsp::StageFade bypassFade; // 1: the dry signal
+    bool bypassFresh = true;
+    juce::AudioBuffer<float> dry;
+
+    zerval::dsp::LevelFollower levelFollower;
     std::atomic<float> meterLevel { 0.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZervalAudioProcessor)

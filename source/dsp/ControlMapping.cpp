@@ -7,8 +7,8 @@
 
 namespace zerval::dsp
 {
-static_assert (std::is_trivially_copyable_v<ControlValues> && sizeof (ControlValues) == 23 * sizeof (float),
-    "ControlValues is compared as 23 packed floats");
+static_assert (std::is_trivially_copyable_v<ControlValues> && sizeof (ControlValues) == 24 * sizeof (float),
+    "ControlValues is compared as 24 packed floats");
 
 bool ControlValues::operator== (const ControlValues& other) const noexcept
 {
@@ -52,6 +52,7 @@ EngineSettings settingsFor (const ControlValues& v, double sampleRate) noexcept
     settings.topology.highPass = filtersOn && v.highPassFreq > highPassActiveAboveHz;
     settings.topology.eq = isOn (v.eqSection);
     settings.topology.lowPass = filtersOn && v.lowPassFreq < lowPassActiveBelowHz;
+    settings.topology.oversampling = 1 << std::clamp (static_cast<int> (v.oversampling), 0, 2);
     settings.masterGain = decibelsToGain (v.masterGain);
     return settings;
 }

@@ -22,6 +22,22 @@ namespace
 
         return std::clamp (v, -Engine::inputLimit, Engine::inputLimit);
     }
+
+    bool isBand (int section) noexcept { return section >= lowShelfSection && section <= highShelfSection; }
+
+    /** A band's design normalised to a0 = 1; false (and `out` untouched) if it is not usable. */
+    bool normalisedDesign (const BandSettings& settings, BiquadCoefficients& out) noexcept
+    {
+        const auto raw = designBand (settings);
+
+        if (! isFinite (raw))
+            return false;
+
+        const double a0Inverse = 1.0 / raw[3];
+        out = { raw[0] * a0Inverse, raw[1] * a0Inverse, raw[2] * a0Inverse, raw[4] * a0Inverse,
+            raw[5] * a0Inverse };
+        return true;
+    }
 } // namespace
 
 //==============================================================================
@@ -31,6 +47,11 @@ void Engine::Path::reset() noexcept
         for (auto& filter : set)
             filter.reset();
 
+    for (auto& phases : bandPhases)
+        for (auto& filter : phases)
+            filter.reset();
+
+    oversampler.reset();
     inputConvolver.reset();
     outputConvolver.reset();
 }
@@ -42,7 +63,12 @@ bool Engine::Path::isFinite() const noexcept
             if (! filter.isFinite())
                 return false;
 
-    return inputConvolver.isFinite() && outputConvolver.isFinite();
+    for (auto& phases : bandPhases)
+        for (auto& filter : phases)
+            if (! filter.isFinite())
+                return false;
+
+    return oversampler.isFinite() && inputConvolver.isFinite() && outputConvolver.isFinite();
 }
 
 //==============================================================================
@@ -58,17 +84,23 @@ void Engine::prepare (double newSampleRate, int newNumChannels, const ConsoleRes
     glideSteps = std::max (1, (int) std::lround (glideSeconds * sampleRate / chunkSize));
     const int fadeChunks = std::max (1, (int) std::ceil (crossfadeSeconds * sampleRate / chunkSize));
     crossfadeLength = fadeChunks * chunkSize;
+    highPassFade.setLength (crossfadeLength);
+    lowPassFade.setLength (crossfadeLength);
     gain.setRampLength ((int) std::floor (gainRampSeconds * sampleRate));
 
     for (auto& path : paths)
     {
         path.filters.assign ((size_t) numPairs, {});
+        path.oversampler.prepare (chunkSize);
         path.inputConvolver.prepare (responses.input, chunkSize);
         path.outputConvolver.prepare (responses.output, chunkSize);
     }
 
     work.assign ((size_t) chunkSize, StereoSample {});
     fadeWork.assign ((size_t) chunkSize, StereoSample {});
+    stageWork.assign ((size_t) chunkSize, StereoSample {});
+    oversampledWork.assign ((size_t) (chunkSize * Oversampler::maxFactor), StereoSample {});
+    bandInputHistory.assign ((size_t) historyLength, StereoSample {});
     gains.assign ((size_t) chunkSize, 1.0);
     fadeWeights.assign ((size_t) chunkSize, 0.0);
 
@@ -80,6 +112,8 @@ void Engine::reset() noexcept
     for (auto& path : paths)
         path.reset();
 
+    std::fill (bandInputHistory.begin(), bandInputHistory.end(), StereoSample {});
+    historyPosition = 0;
     activePath = 0;
     fading = false;
     fadePosition = 0;
@@ -90,45 +124,107 @@ void Engine::reset() noexcept
 //==============================================================================
 void Engine::design (int section) noexcept
 {
-    const auto raw = designBand (glides[(size_t) section].current());
-
-    if (! isFinite (raw))
-        return;
-
-    // Normalised in single precision, as the coefficient tables store a design.
-    const float a0Inverse = 1.0f / raw[3];
-    auto& d = designs[(size_t) section];
-    d = { raw[0] * a0Inverse, raw[1] * a0Inverse, raw[2] * a0Inverse, raw[4] * a0Inverse,
-        raw[5] * a0Inverse };
-    coefficients[(size_t) section] = { d[0], d[1], d[2], d[3], d[4] };
+    normalisedDesign (glides[(size_t) section].current(), coefficients[(size_t) section]);
 }
 
 bool Engine::sectionRuns (int section) const noexcept
 {
-    return paths[(size_t) activePath].topology.runs (section)
-           || (fading && paths[(size_t) (1 - activePath)].topology.runs (section));
+    if (section == highPassSection)
+        return ! highPassFade.isOff();
+
+    if (section == lowPassSection)
+        return ! lowPassFade.isOff();
+
+    return bandsRun;
+}
+
+bool Engine::bandsAtTarget() const noexcept
+{
+    for (int s = lowShelfSection; s <= highShelfSection; ++s)
+        if (glides[(size_t) s].current() != glides[(size_t) s].target()
+            || glides[(size_t) s].current().gainFactor != 1.0f)
+            return false;
+
+    return true;
+}
+
+void Engine::clearStage (int section) noexcept
+{
+    for (auto& path : paths)
+    {
+        for (auto& set : path.filters)
+            set[(size_t) section].reset();
+
+        if (isBand (section))
+            for (auto& filter : path.bandPhases[(size_t) (section - lowShelfSection)])
+                filter.reset();
+    }
+}
+
+void Engine::switchStages() noexcept
+{
+    const auto& topology = pending.topology;
+
+    if (highPassFade.switchTo (topology.highPass))
+        clearStage (highPassSection);
+
+    if (lowPassFade.switchTo (topology.lowPass))
+        clearStage (lowPassSection);
+
+    // The bands leave the path only after a whole chunk at unity gain, where each of them gives
+    // exactly its input; they come back at unity, from clean state, and glide to their gains.
+    if (topology.eq && ! bandsRun)
+    {
+        for (int s = lowShelfSection; s <= highShelfSection; ++s)
+            clearStage (s);
+
+        bandsRun = true;
+    }
+    else if (! topology.eq && bandsRun && bandsAtTarget())
+    {
+        bandsRun = false;
+    }
 }
 
 void Engine::takeOverSettings() noexcept
 {
+    // With the EQ off, the bands head for unity gain.
+    auto targetFor = [this] (int s)
+    {
+        auto target = pending.bands[(size_t) s];
+
+        if (! pending.topology.eq && isBand (s))
+            target.gainFactor = 1.0f;
+
+        return target;
+    };
+
     if (fresh)
     {
+        auto& path = paths[(size_t) activePath];
+        path.character = pending.topology.character();
+        path.oversampler.setFactor (path.character.oversampling);
+
         for (int s = 0; s < numSections; ++s)
         {
-            glides[(size_t) s].jumpTo (pending.bands[(size_t) s]);
+            glides[(size_t) s].jumpTo (targetFor (s));
             design (s);
         }
 
-        paths[(size_t) activePath].topology = pending.topology;
+        highPassFade.jumpTo (pending.topology.highPass);
+        lowPassFade.jumpTo (pending.topology.lowPass);
+        bandsRun = pending.topology.eq;
         gain.jumpTo (pending.masterGain);
         fresh = gainJumpRequested = false;
         return;
     }
 
+    switchStages();
+
     for (int s = 0; s < numSections; ++s)
     {
         auto& glide = glides[(size_t) s];
-        const auto& target = pending.bands[(size_t) s];
+        const auto target = targetFor (s);
 
         // A band out of the path has nothing to glide: it takes its setting at once.
         if (! sectionRuns (s) && target != glide.target())
@@ -156,27 +252,30 @@ void Engine::takeOverSettings() noexcept
         gain.setTarget (pending.masterGain);
     }
 
-    if (! fading && pending.topology != paths[(size_t) activePath].topology)
-        startCrossfade (pending.topology);
+    if (! fading && pending.topology.character() != paths[(size_t) activePath].character)
+        startCrossfade (pending.topology.character());
 }
 
-void Engine::startCrossfade (const Topology& next) noexcept
+void Engine::startCrossfade (const Character& next) noexcept
 {
     const Path& from = paths[(size_t) activePath];
-    Path& to = paths[(size_t) (1 - activePath)];
-    to.topology = next;
+    Path& to = fadingPath();
+    to.character = next;
 
-    // Stages in both paths carry their state over; a stage entering the path starts clean.
-    for (size_t pair = 0; pair < to.filters.size(); ++pair)
-        for (int s = 0; s < numSections; ++s)
-        {
-            if (from.topology.runs (s) && next.runs (s))
-                to.filters[pair][(size_t) s] = from.filters[pair][(size_t) s];
-            else
-                to.filters[pair][(size_t) s].reset();
-        }
+    // Every stage carries its state over; the first pair's bands move to their new rate.
+    to.filters = from.filters;
 
-    if (from.topology.mode == Mode::console && next.mode == Mode::console)
+    if (from.character.oversampling == next.oversampling)
+    {
+        to.bandPhases = from.bandPhases;
+        to.oversampler.copyStateFrom (from.oversampler);
+    }
+    else
+    {
+        moveBandsToRate (from, to);
+    }
+
+    if (from.character.mode == Mode::console && next.mode == Mode::console)
     {
         to.inputConvolver.copyStateFrom (from.inputConvolver);
         to.outputConvolver.copyStateFrom (from.outputConvolver);
@@ -191,6 +290,46 @@ void Engine::startCrossfade (const Topology& next) noexcept
     fadePosition = 0;
 }
 
+void Engine::moveBandsToRate (const Path& from, Path& to) noexcept
+{
+    // Each phase of a band run at a multiple of the rate is the base-rate filter on every k-th
+    // sample, so a phase takes the state of the old phase nearest in time (the base-rate filter
+    // itself at 1x): the bands go on where they were.
+    const int oldFactor = from.character.oversampling, newFactor = to.character.oversampling;
+
+    for (int s = lowShelfSection; s <= highShelfSection; ++s)
+    {
+        const auto band = (size_t) (s - lowShelfSection);
+        auto oldPhase = [&] (int phase) -> const StereoBiquad&
+        {
+            return oldFactor == 1
+                       ? from.filters[0][(size_t) s]
+                       : from.bandPhases[band][(size_t) (phase * oldFactor / std::max (1, newFactor))];
+        };
+
+        if (newFactor == 1)
+            to.filters[0][(size_t) s] = oldPhase (0);
+        else
+            for (int phase = 0; phase < newFactor; ++phase)
+                to.bandPhases[band][(size_t) phase] = oldPhase (phase);
+    }
+
+    // The new oversampler settles on the last samples that went into the band chain.
+    to.oversampler.setFactor (newFactor);
+
+    if (newFactor == 1)
+        return;
+
+    for (int start = 0; start < historyLength; start += chunkSize)
+    {
+        for (int i = 0; i < chunkSize; ++i)
+            work[(size_t) i] = bandInputHistory[(size_t) ((historyPosition + start + i) % historyLength)];
+
+        to.oversampler.upsample (work.data(), oversampledWork.data(), chunkSize);
+        to.oversampler.downsample (oversampledWork.data(), stageWork.data(), chunkSize);
+    }
+}
+
 void Engine::startChunk() noexcept
 {
     takeOverSettings();
@@ -199,7 +338,7 @@ void Engine::startChunk() noexcept
     {
         auto& path = paths[(size_t) (p == 0 ? activePath : 1 - activePath)];
 
-        if (path.topology.mode == Mode::console)
+        if (path.character.mode == Mode::console)
         {
             path.inputConvolver.startPartition();
             path.outputConvolver.startPartition();
@@ -208,11 +347,63 @@ void Engine::startChunk() noexcept
 }
 
 //==============================================================================
+void Engine::runFilter (int section, StereoBiquad& filter, const StageFade& fade, StereoSample* data,
+    int numFrames) noexcept
+{
+    if (fade.isOff())
+        return;
+
+    const auto& c = coefficients[(size_t) section];
+
+    if (fade.isOn())
+    {
+        filter.process (data, data, numFrames, c);
+        return;
+    }
+
+    // Fading in or out: only this stage's change is weighted.
+    StereoSample* wet = stageWork.data();
+    filter.process (data, wet, numFrames, c);
+
+    for (int i = 0; i < numFrames; ++i)
+        data[i] += splat (fade.weightAt (i + 1)) * (wet[i] - data[i]);
+}
+
+void Engine::runBands (Path& path, int pair, StereoSample* data, int numFrames) noexcept
+{
+    const bool console = path.character.mode == Mode::console;
+    const bool shaped = path.character.mode != Mode::digital && pair == 0;
+    const SaturationCurve& curve = console ? consoleCurve : classicCurve;
+    auto& filters = path.filters[(size_t) pair];
+
+    for (int s = lowShelfSection; s <= highShelfSection; ++s)
+    {
+        if (shaped)
+            filters[(size_t) s].processShaped (data, numFrames, coefficients[(size_t) s], curve);
+        else
+            filters[(size_t) s].process (data, data, numFrames, coefficients[(size_t) s]);
+    }
+}
+
+void Engine::runOversampledBands (Path& path, StereoSample* data, int numFrames) noexcept
+{
+    // Only the shaped modes oversample, and only the first pair is shaped.
+    const int factor = path.character.oversampling;
+    const SaturationCurve& curve = path.character.mode == Mode::console ? consoleCurve : classicCurve;
+
+    for (int s = lowShelfSection; s <= highShelfSection; ++s)
+    {
+        auto& phases = path.bandPhases[(size_t) (s - lowShelfSection)];
+
+        for (int phase = 0; phase < factor; ++phase)
+            phases[(size_t) phase].processShaped (data + phase, numFrames, coefficients[(size_t) s], curve,
+                factor);
+    }
+}
+
 void Engine::runPath (Path& path, int pair, StereoSample* data, int numFrames) noexcept
 {
-    const auto& topology = path.topology;
-    const bool console = topology.mode == Mode::console;
-    const bool shaped = topology.mode != Mode::digital && pair == 0;
+    const bool console = path.character.mode == Mode::console;
     auto& filters = path.filters[(size_t) pair];
 
     auto scale = [data, numFrames] (double factor)
@@ -230,24 +421,33 @@ void Engine::runPath (Path& path, int pair, StereoSample* data, int numFrames) n
         scale (consoleInputTrim);
     }
 
-    if (topology.highPass)
-        filters[highPassSection].process (data, data, numFrames, coefficients[highPassSection]);
+    runFilter (highPassSection, filters[highPassSection], highPassFade, data, numFrames);
 
-    if (topology.eq)
-    {
-        const SaturationCurve& curve = console ? consoleCurve : classicCurve;
-
-        for (int s = lowShelfSection; s <= highShelfSection; ++s)
+    if (pair == 0 && &path == &paths[(size_t) activePath])
+        for (int i = 0; i < numFrames; ++i)
         {
-            if (shaped)
-                filters[(size_t) s].processShaped (data, numFrames, coefficients[(size_t) s], curve);
-            else
-                filters[(size_t) s].process (data, data, numFrames, coefficients[(size_t) s]);
+            bandInputHistory[(size_t) historyPosition] = data[i];
+            historyPosition = (historyPosition + 1) % historyLength;
         }
+
+    if (const int factor = path.character.oversampling; factor > 1 && pair == 0)
+    {
+        // The oversampler stays in the path while the bands are out, so that switching the EQ
+        // does not change the phase.
+        StereoSample* up = oversampledWork.data();
+        path.oversampler.upsample (data, up, numFrames);
+
+        if (bandsRun)
+            runOversampledBands (path, up, numFrames);
+
+        path.oversampler.downsample (up, data, numFrames);
+    }
+    else if (bandsRun)
+    {
+        runBands (path, pair, data, numFrames);
     }
 
-    if (topology.lowPass)
-        filters[lowPassSection].process (data, data, numFrames, coefficients[lowPassSection]);
+    runFilter (lowPassSection, filters[lowPassSection], lowPassFade, data, numFrames);
 
     if (console)
     {
@@ -295,7 +495,7 @@ void Engine::process (float* const* channels, int numChannelsToProcess, int numF
             {
                 std::copy (data, data + n, fadeWork.data());
                 runPath (paths[(size_t) activePath], pair, data, n);
-                runPath (paths[(size_t) (1 - activePath)], pair, fadeWork.data(), n);
+                runPath (fadingPath(), pair, fadeWork.data(), n);
 
                 for (int i = 0; i < n; ++i)
                 {
@@ -319,6 +519,8 @@ void Engine::process (float* const* channels, int numChannelsToProcess, int numF
 
         done += n;
         gridPosition += n;
+        highPassFade.advance (n);
+        lowPassFade.advance (n);
 
         if (fading)
             fadePosition += n;

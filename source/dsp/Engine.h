@@ -5,7 +5,9 @@
 #include "dsp/EngineSettings.h"
 #include "dsp/FastSaturation.h"
 #include "dsp/GainRamp.h"
+#include "dsp/Oversampler.h"
 #include "dsp/PartitionedConvolver.h"
+#include "dsp/StageFade.h"
 #include "dsp/StereoBiquad.h"
 
 #include <array>
@@ -16,16 +18,23 @@ namespace zerval::dsp
 /** The equaliser's signal path, free of any host, parameter or GUI code.
 
     Whatever the caller's block sizes, the engine works on a fixed internal grid of `chunkSize`
-    samples: settings are taken over, coefficients glide, crossfades step and the console
-    convolutions compute their partitions at grid points counted from the last prepare() or
-    reset(). Everything else runs per sample, so the output is bit-identical for any split of the
-    same input into calls, and any call length works.
+    samples: settings are taken over, coefficients glide, fades step and the console convolutions
+    compute their partitions at grid points counted from the last prepare() or reset(). Everything
+    else runs per sample, so the output is bit-identical for any split of the same input into
+    calls, and any call length works.
 
-    Left and right run in lockstep with double-precision filter state. A stage that enters the
-    path starts from clean state; a change of the path (mode, section switches, a filter passing
-    its on/off frequency) crossfades from the old path to the new one; band settings glide.
+    Left and right run in lockstep with double-precision filter state. Every change is continuous:
+    band settings glide; switching the EQ off glides its five gains to unity (where each band is
+    exactly its input) before the bands leave the path; the high- and low-pass fade their own
+    change in or out; only a new character (the mode, or the oversampling of the band chain)
+    fades from one whole chain to another. A stage that enters the path starts from clean state.
     Input samples that are not finite are replaced by silence and finite ones are limited to
     ±inputLimit, so no filter, convolution or gain state ever holds a NaN or an infinity.
+
+    With oversampling, the first stereo pair's five bands and their saturation run at 2 or 4
+    times the rate. Each band runs its base-rate design once per phase, as F(z²) or F(z⁴), so the
+    curve below the base rate's Nyquist frequency is exactly the one without oversampling. The
+    high- and low-pass and the console convolutions stay at the base rate.
 
     prepare() allocates; process() allocates nothing, locks nothing and makes no system call. */
 class Engine
@@ -62,20 +71,23 @@ public:
     /** Processes numFrames samples of up to the prepared number of channels in place. */
     void process (float* const* channels, int numChannels, int numFrames) noexcept;
 
-    /** The normalised coefficients (b0, b1, b2, a1, a2) a section runs now, in single precision
-        as designBand() and the normalisation produce them. */
-    const std::array<float, 5>& coefficientsInForce (int section) const noexcept
+    /** The normalised coefficients a section runs now at the base rate. */
+    const BiquadCoefficients& coefficientsInForce (int section) const noexcept
     {
-        return designs[(size_t) section];
+        return coefficients[(size_t) section];
     }
 
     double getSampleRate() const noexcept { return sampleRate; }
 
 private:
+    static constexpr int numBands = highShelfSection - lowShelfSection + 1;
+
     struct Path
     {
-        Topology topology;
+        Character character;
         std::vector<std::array<StereoBiquad, numSections>> filters; // one set per channel pair
+        Oversampler oversampler; // first pair only
+        std::array<std::array<StereoBiquad, Oversampler::maxFactor>, numBands> bandPhases; // the same
         PartitionedConvolver inputConvolver, outputConvolver; // first pair only
 
         void reset() noexcept;
@@ -84,10 +96,19 @@ private:
 
     void startChunk() noexcept;
     void takeOverSettings() noexcept;
-    void startCrossfade (const Topology& next) noexcept;
+    void switchStages() noexcept;
+    void startCrossfade (const Character& next) noexcept;
+    void moveBandsToRate (const Path& from, Path& to) noexcept;
     void design (int section) noexcept;
+    void clearStage (int section) noexcept;
     void runPath (Path& path, int pair, StereoSample* data, int numFrames) noexcept;
+    void runBands (Path& path, int pair, StereoSample* data, int numFrames) noexcept;
+    void runOversampledBands (Path& path, StereoSample* data, int numFrames) noexcept;
+    void runFilter (int section, StereoBiquad& filter, const StageFade& fade, StereoSample* data,
+        int numFrames) noexcept;
     bool sectionRuns (int section) const noexcept;
+    bool bandsAtTarget() const noexcept;
+    Path& fadingPath() noexcept { return paths[(size_t) (1 - activePath)]; }
 
     double sampleRate = 0.0;
     int numChannels = 0, numPairs = 0;
@@ -104,11 +125,17 @@ private:
 
     std::array<BandGlide, numSections> glides;
     std::array<BiquadCoefficients, numSections> coefficients {};
-    std::array<std::array<float, 5>, numSections> designs {};
+    StageFade highPassFade, lowPassFade;
+    bool bandsRun = true;
     GainRamp gain;
     SaturationCurve classicCurve { 1.0f }, consoleCurve { 5.0f };
 
-    std::vector<StereoSample> work, fadeWork;
+    std::vector<StereoSample> work, fadeWork, stageWork, oversampledWork;
+
+    // The first pair's last samples into the band chain: a new oversampler settles on them.
+    static constexpr int historyLength = 256;
+    std::vector<StereoSample> bandInputHistory;
+    int historyPosition = 0;
     std::vector<double> gains, fadeWeights;
 };
 } // namespace zerval::dsp

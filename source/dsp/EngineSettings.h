@@ -26,29 +26,38 @@ enum class Mode
     console = 2
 };
 
-/** Which stages are in the signal path. Two paths with equal topologies run the same stages. */
+/** What the whole chain is: its mode and the factor its band chain runs at. Only a change of
+    character makes the engine fade from one whole chain to another. */
+struct Character
+{
+    Mode mode = Mode::classic;
+    int oversampling = 1; // 1, 2 or 4; the digital mode always runs at 1
+
+    bool operator== (const Character& o) const noexcept
+    {
+        return mode == o.mode && oversampling == o.oversampling;
+    }
+
+    bool operator!= (const Character& o) const noexcept { return ! (*this == o); }
+};
+
+/** Which stages are in the signal path, the mode, and the oversampling asked for. */
 struct Topology
 {
     Mode mode = Mode::classic;
     bool highPass = false, eq = true, lowPass = false;
+    int oversampling = 1; // 1, 2 or 4
 
     bool operator== (const Topology& o) const noexcept
     {
-        return mode == o.mode && highPass == o.highPass && eq == o.eq && lowPass == o.lowPass;
+        return mode == o.mode && highPass == o.highPass && eq == o.eq && lowPass == o.lowPass
+               && oversampling == o.oversampling;
     }
 
     bool operator!= (const Topology& o) const noexcept { return ! (*this == o); }
 
-    bool runs (int section) const noexcept
-    {
-        if (section == highPassSection)
-            return highPass;
-
-        if (section == lowPassSection)
-            return lowPass;
-
-        return eq;
-    }
+    /** The chain this topology runs: the digital mode has no saturation to oversample. */
+    Character character() const noexcept { return { mode, mode == Mode::digital ? 1 : oversampling }; }
 };
 
 /** One snapshot of everything the engine needs, taken from the parameters once per call. */

@@ -8,53 +8,53 @@ namespace zerval::dsp
 {
 namespace
 {
-    constexpr float pi = 3.14159265358979323846f;
-    constexpr double twoPi = 6.28318530717958647692;
+    constexpr double pi = 3.14159265358979323846;
+    constexpr double twoPi = 2.0 * pi;
 
-    // The recipes below keep the reference recipes' single-precision arithmetic step for step (the
-    // same operands, the same order), so each design is bit-identical to the coefficient tables.
+    // The classic bilinear-transform recipes, in double precision throughout: at 192 kHz a
+    // low-frequency shelf built in single precision is a tenth of a decibel off its own curve.
 
-    RawCoefficients lowPass (double sampleRate, float frequency, float q) noexcept
+    RawCoefficients lowPass (double sampleRate, double frequency, double q) noexcept
     {
-        const float n = 1 / std::tan (pi * frequency / static_cast<float> (sampleRate));
-        const float nSquared = n * n;
-        const float invQ = 1 / q;
-        const float c1 = 1 / (1 + invQ * n + nSquared);
+        const double n = 1 / std::tan (pi * frequency / sampleRate);
+        const double nSquared = n * n;
+        const double invQ = 1 / q;
+        const double c1 = 1 / (1 + invQ * n + nSquared);
         return { c1, c1 * 2, c1, 1, c1 * 2 * (1 - nSquared), c1 * (1 - invQ * n + nSquared) };
     }
 
-    RawCoefficients highPass (double sampleRate, float frequency, float q) noexcept
+    RawCoefficients highPass (double sampleRate, double frequency, double q) noexcept
     {
-        const float n = std::tan (pi * frequency / static_cast<float> (sampleRate));
-        const float nSquared = n * n;
-        const float invQ = 1 / q;
-        const float c1 = 1 / (1 + invQ * n + nSquared);
+        const double n = std::tan (pi * frequency / sampleRate);
+        const double nSquared = n * n;
+        const double invQ = 1 / q;
+        const double c1 = 1 / (1 + invQ * n + nSquared);
         return { c1, c1 * -2, c1, 1, c1 * 2 * (nSquared - 1), c1 * (1 - invQ * n + nSquared) };
     }
 
     /** The angular frequency of a shelf or peak; designs never go below 2 Hz. */
-    float omegaFor (double sampleRate, float frequency) noexcept
+    double omegaFor (double sampleRate, double frequency) noexcept
     {
-        return (2 * pi * std::max (frequency, 2.0f)) / static_cast<float> (sampleRate);
+        return (2 * pi * std::max (frequency, 2.0)) / sampleRate;
     }
 
     /** The terms both shelves are made of. */
     struct ShelfTerms
     {
-        float A, aminus1, aplus1, coso, beta, aminus1TimesCoso;
+        double A, aminus1, aplus1, coso, beta, aminus1TimesCoso;
     };
 
-    ShelfTerms shelfTerms (double sampleRate, float frequency, float q, float gainFactor) noexcept
+    ShelfTerms shelfTerms (double sampleRate, double frequency, double q, double gainFactor) noexcept
     {
-        const float A = std::max (0.0f, std::sqrt (gainFactor));
-        const float aminus1 = A - 1, aplus1 = A + 1;
-        const float omega = omegaFor (sampleRate, frequency);
-        const float coso = std::cos (omega);
-        const float beta = std::sin (omega) * std::sqrt (A) / q;
+        const double A = std::max (0.0, std::sqrt (gainFactor));
+        const double aminus1 = A - 1, aplus1 = A + 1;
+        const double omega = omegaFor (sampleRate, frequency);
+        const double coso = std::cos (omega);
+        const double beta = std::sin (omega) * std::sqrt (A) / q;
         return { A, aminus1, aplus1, coso, beta, aminus1 * coso };
     }
 
-    RawCoefficients lowShelf (double sampleRate, float frequency, float q, float gainFactor) noexcept
+    RawCoefficients lowShelf (double sampleRate, double frequency, double q, double gainFactor) noexcept
     {
         const auto [A, aminus1, aplus1, coso, beta, aminus1TimesCoso] =
             shelfTerms (sampleRate, frequency, q, gainFactor);
@@ -63,7 +63,7 @@ namespace
             -2 * (aminus1 + aplus1 * coso), aplus1 + aminus1TimesCoso - beta };
     }
 
-    RawCoefficients highShelf (double sampleRate, float frequency, float q, float gainFactor) noexcept
+    RawCoefficients highShelf (double sampleRate, double frequency, double q, double gainFactor) noexcept
     {
         const auto [A, aminus1, aplus1, coso, beta, aminus1TimesCoso] =
             shelfTerms (sampleRate, frequency, q, gainFactor);
@@ -72,14 +72,14 @@ namespace
             2 * (aminus1 - aplus1 * coso), aplus1 - aminus1TimesCoso - beta };
     }
 
-    RawCoefficients peak (double sampleRate, float frequency, float q, float gainFactor) noexcept
+    RawCoefficients peak (double sampleRate, double frequency, double q, double gainFactor) noexcept
     {
-        const float A = std::max (0.0f, std::sqrt (gainFactor));
-        const float omega = omegaFor (sampleRate, frequency);
-        const float alpha = std::sin (omega) / (q * 2);
-        const float c2 = -2 * std::cos (omega);
-        const float alphaTimesA = alpha * A;
-        const float alphaOverA = alpha / A;
+        const double A = std::max (0.0, std::sqrt (gainFactor));
+        const double omega = omegaFor (sampleRate, frequency);
+        const double alpha = std::sin (omega) / (q * 2);
+        const double c2 = -2 * std::cos (omega);
+        const double alphaTimesA = alpha * A;
+        const double alphaOverA = alpha / A;
         return { 1 + alphaTimesA, c2, 1 - alphaTimesA, 1 + alphaOverA, c2, 1 - alphaOverA };
     }
 } // namespace
@@ -122,8 +122,8 @@ double magnitudeDb (const RawCoefficients& c, double frequencyHz, double sampleR
     const auto w = twoPi * frequencyHz / sampleRate;
     const std::complex<double> z1 = std::polar (1.0, -w);
     const std::complex<double> z2 = z1 * z1;
-    const auto num = (double) c[0] + (double) c[1] * z1 + (double) c[2] * z2;
-    const auto den = (double) c[3] + (double) c[4] * z1 + (double) c[5] * z2;
+    const auto num = c[0] + c[1] * z1 + c[2] * z2;
+    const auto den = c[3] + c[4] * z1 + c[5] * z2;
     return 20.0 * std::log10 (std::abs (num) / std::abs (den));
 }
 
@@ -133,6 +133,6 @@ bool isFinite (const RawCoefficients& coefficients) noexcept
         if (! std::isfinite (c))
             return false;
 
-    return coefficients[3] != 0.0f;
+    return coefficients[3] != 0.0;
 }
 } // namespace zerval::dsp

@@ -32,7 +32,7 @@ struct BandSettings
 };
 
 /** Raw (b0, b1, b2, a0, a1, a2) coefficients, before normalisation. */
-using RawCoefficients = std::array<float, 6>;
+using RawCoefficients = std::array<double, 6>;
 
 /** Q of a band's switch: the raw value truncated; 0 is the narrow, resonant 3.1, otherwise 0.5. */
 float qForSwitch (float rawSwitchValue) noexcept;
@@ -45,8 +45,7 @@ float bandGainFactor (float gainDb, float scaleFactor) noexcept;
 float limitFrequencyForRate (float frequencyHz, double sampleRate) noexcept;
 
 /** Designs a band with the classic bilinear-transform recipes (tangent-warped low- and high-pass,
-    and the cookbook shelves and peak), computed in single precision in exactly the order of the
-    reference recipes the coefficient tables were made with. Allocates nothing. */
+    and the cookbook shelves and peak), computed in double precision. Allocates nothing. */
 RawCoefficients designBand (const BandSettings& settings) noexcept;
 
 /** Magnitude in dB of a biquad designed by designBand, at a frequency. */

@@ -8,6 +8,11 @@ namespace zerval::dsp
 struct BiquadCoefficients
 {
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+
+    bool operator== (const BiquadCoefficients& o) const noexcept
+    {
+        return b0 == o.b0 && b1 == o.b1 && b2 == o.b2 && a1 == o.a1 && a2 == o.a2;
+    }
 };
 
 /** A second-order section for left and right in lockstep, in direct form I with double-precision
@@ -25,25 +30,34 @@ struct StereoBiquad
     void process (const StereoSample* in, StereoSample* out, int numFrames,
         const BiquadCoefficients& c) noexcept
     {
-        run (in, out, numFrames, c, [] (StereoSample, StereoSample y) { return y; });
+        run (in, out, numFrames, 1, c, [] (StereoSample, StereoSample y) { return y; });
     }
 
     /** Filters in place and keeps only a shaped share of the change: x + shape (F(x) − x). The
-        shaping sits off the filter's recursion, so consecutive samples overlap in the pipeline. */
+        shaping sits off the filter's recursion, so consecutive samples overlap in the pipeline.
+        With a stride, it filters every stride-th sample only: a filter run at a multiple of its
+        rate, one state per phase, is F(z^stride) and has F's response below the lower Nyquist
+        frequency. */
     template <typename Shape>
-    void processShaped (StereoSample* data, int numFrames, const BiquadCoefficients& c,
-        const Shape& shape) noexcept
+    void processShaped (StereoSample* data, int numFrames, const BiquadCoefficients& c, const Shape& shape,
+        int stride = 1) noexcept
     {
-        run (data, data, numFrames, c,
+        run (data, data, numFrames, stride, c,
             [&shape] (StereoSample x, StereoSample y) { return x + shape (y - x); });
     }
 
+    /** Filters every stride-th sample in place (see processShaped). */
+    void processStrided (StereoSample* data, int numFrames, int stride, const BiquadCoefficients& c) noexcept
+    {
+        run (data, data, numFrames, stride, c, [] (StereoSample, StereoSample y) { return y; });
+    }
+
 private:
-    /** The recursion, with the coefficients and state in registers; `output` (x, y) gives what is
-        stored for each sample. */
+    /** The recursion over numFrames samples `stride` apart, with the coefficients and state in
+        registers; `output` (x, y) gives what is stored for each sample. */
     template <typename Output>
-    void run (const StereoSample* in, StereoSample* out, int numFrames, const BiquadCoefficients& c,
-        Output output) noexcept
+    void run (const StereoSample* in, StereoSample* out, int numFrames, int stride,
+        const BiquadCoefficients& c, Output output) noexcept
     {
         const StereoSample b0 = splat (c.b0), b1 = splat (c.b1), b2 = splat (c.b2), a1 = splat (c.a1),
                            a2 = splat (c.a2);
@@ -51,13 +65,13 @@ private:
 
         for (int i = 0; i < numFrames; ++i)
         {
-            const StereoSample x = in[i];
+            const StereoSample x = in[i * stride];
             const StereoSample y = ((b0 * x + b1 * sx1 + b2 * sx2) - a2 * sy2) - a1 * sy1;
             sx2 = sx1;
             sx1 = x;
             sy2 = sy1;
             sy1 = y;
-            out[i] = output (x, y);
+            out[i * stride] = output (x, y);
         }
 
         x1 = sx1;

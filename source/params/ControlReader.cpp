@@ -14,7 +14,7 @@ namespace
         float V::*field;
     };
 
-    constexpr std::array<Field, 23> fields { {
+    constexpr std::array<Field, 24> fields { {
         { ids::lowPassFreq, &V::lowPassFreq },
         { ids::lowShelfFreq, &V::lowShelfFreq },
         { ids::band1Freq, &V::band1Freq },
@@ -38,6 +38,7 @@ namespace
         { ids::band3Q, &V::band3Q },
         { ids::highShelfQ, &V::highShelfQ },
         { ids::mode, &V::mode },
+        { ids::oversampling, &V::oversampling },
     } };
 } // namespace
 

@@ -9,7 +9,7 @@
 
 namespace zerval
 {
-/** Reads all 23 parameter values at once, lock-free, from pointers looked up at construction:
+/** Reads all 24 parameter values at once, lock-free, from pointers looked up at construction:
     what the audio thread hands to dsp::settingsFor. */
 class ControlReader
 {
@@ -25,6 +25,6 @@ private:
         float dsp::ControlValues::*field;
     };
 
-    std::array<Source, 23> sources;
+    std::array<Source, 24> sources;
 };
 } // namespace zerval

@@ -1,6 +1,7 @@
 #pragma once
 
-// The 23 parameter IDs. They are stored in state blobs and preset files, so they never change.
+// The 24 parameter IDs. They are stored in state blobs and preset files, so they never change.
+// The last one came later: a state or preset without it loads with its default.
 namespace zerval::ids
 {
 inline constexpr const char* lowPassFreq = "band1id";
@@ -26,4 +27,5 @@ inline constexpr const char* band2Q = "button6id";
 inline constexpr const char* band3Q = "button7id";
 inline constexpr const char* highShelfQ = "button8id";
 inline constexpr const char* mode = "dtype";
+inline constexpr const char* oversampling = "oversampling";
 } // namespace zerval::ids

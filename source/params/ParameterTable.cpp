@@ -41,6 +41,7 @@ namespace
         { ids::band3Q, "Band 3 Q", K::integer, 0.0f, 1.0f, 0.0f, 1.0f, S::onOff },
         { ids::highShelfQ, "High Shelf Q", K::integer, 0.0f, 1.0f, 0.0f, 1.0f, S::onOff },
         { ids::mode, "Distortion Type", K::integer, 0.0f, 2.0f, 0.0f, 0.0f, S::mode },
+        { ids::oversampling, "Oversampling", K::integer, 0.0f, 2.0f, 0.0f, 0.0f, S::oversampling },
     } };
 } // namespace
 

@@ -29,7 +29,7 @@ struct ParameterInfo
     text::Style textStyle; // how hosts show the value and read a typed one
 };
 
-inline constexpr int numParameters = 23;
+inline constexpr int numParameters = 24;
 
 /** Every parameter in host order (index 0 … 22). */
 const std::array<ParameterInfo, numParameters>& parameterTable();
@@ -43,6 +43,6 @@ juce::NormalisableRange<float> makeRange (const ParameterInfo& info);
 /** The default the parameter really starts at (declared defaults below the range clamp to it). */
 float effectiveDefault (const ParameterInfo& info);
 
-/** All 23 parameters, in table order. */
+/** All 24 parameters, in table order. */
 std::vector<std::unique_ptr<juce::RangedAudioParameter>> makeParameters();
 } // namespace zerval

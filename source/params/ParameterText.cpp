@@ -94,10 +94,10 @@ namespace
         return std::nullopt;
     }
 
-    std::optional<float> parseMode (const juce::String& text)
+    /** A choice's name or its number. */
+    std::optional<float> parseChoice (const juce::StringArray& names, const juce::String& text)
     {
         const auto word = text.trim();
-        const auto& names = modeNames();
 
         for (int i = 0; i < names.size(); ++i)
             if (word.equalsIgnoreCase (names[i]) || word == juce::String (i))
@@ -113,6 +113,12 @@ const juce::StringArray& modeNames()
     return names;
 }
 
+const juce::StringArray& oversamplingNames()
+{
+    static const juce::StringArray names { "Off", "2x", "4x" };
+    return names;
+}
+
 juce::String format (Style style, float value)
 {
     switch (style)
@@ -122,6 +128,7 @@ juce::String format (Style style, float value)
         case Style::factor: return signedFixed (value, 2);
         case Style::onOff: return value >= 0.5f ? "On" : "Off";
         case Style::mode: return modeNames()[juce::jlimit (0, 2, juce::roundToInt (value))];
+        case Style::oversampling: return oversamplingNames()[juce::jlimit (0, 2, juce::roundToInt (value))];
     }
 
     return {};
@@ -135,7 +142,8 @@ std::optional<float> parse (Style style, const juce::String& text)
         case Style::decibels: return parseDecibels (text);
         case Style::factor: return number (text);
         case Style::onOff: return parseOnOff (text);
-        case Style::mode: return parseMode (text);
+        case Style::mode: return parseChoice (modeNames(), text);
+        case Style::oversampling: return parseChoice (oversamplingNames(), text);
     }
 
     return std::nullopt;

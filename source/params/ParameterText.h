@@ -14,7 +14,8 @@ enum class Style
     decibels, // "-4.0 dB", "0.0 dB", "+3.5 dB"
     factor, // "-1.25", "0.00", "+0.50"
     onOff, // "Off", "On"
-    mode // "Classic", "Digital", "Console"
+    mode, // "Classic", "Digital", "Console"
+    oversampling // "Off", "2x", "4x"
 };
 
 juce::String format (Style style, float value);
@@ -23,4 +24,7 @@ std::optional<float> parse (Style style, const juce::String& text);
 
 /** The mode names in value order (0, 1, 2). */
 const juce::StringArray& modeNames();
+
+/** The oversampling choices in value order (0, 1, 2). */
+const juce::StringArray& oversamplingNames();
 } // namespace zerval::text

@@ -369,6 +369,26 @@ namespace
 
         return {};
     }
+
+    /** The parameter tree would leave a parameter that a state lacks where it is; a state made
+        before a parameter existed means that parameter's default (Oversampling: Off). */
+    void addMissingParameters (juce::XmlElement& root)
+    {
+        for (const auto& info : parameterTable())
+        {
+            bool present = false;
+
+            for (auto* child : root.getChildIterator())
+                present = present || child->getStringAttribute ("id") == info.id;
+
+            if (! present)
+            {
+                auto* child = root.createNewChildElement ("PARAM");
+                child->setAttribute ("id", info.id);
+                child->setAttribute ("value", (double) effectiveDefault (info));
+            }
+        }
+    }
 } // namespace
 
 juce::String checkXmlText (const char* text, size_t length) { return XmlTextScanner (text, length).scan(); }
@@ -421,6 +441,7 @@ CheckedState checkStateBlob (const void* data, size_t size, const juce::String& 
     if (auto reason = checkValues (*xml); reason.isNotEmpty())
         return refuse (reason);
 
+    addMissingParameters (*xml);
     return { std::move (xml), {} };
 }
 } // namespace zerval::state

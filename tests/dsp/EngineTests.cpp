@@ -1,4 +1,4 @@
-#include "dsp/Engine.h"
+#include "EngineSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 using namespace zerval::dsp;
+using namespace zerval::test;
 
 namespace
 {
@@ -20,49 +21,6 @@ struct Stereo
     std::vector<float> left, right;
     int size() const { return (int) left.size(); }
 };
-
-/** Decaying noise for the console responses: the engine takes any responses it is handed. */
-ConsoleResponses syntheticResponses (double sampleRate)
-{
-    std::mt19937 random (5);
-    std::uniform_real_distribution<float> value (-1.0f, 1.0f);
-    ConsoleResponses responses;
-    const int length = (int) (480 * sampleRate / 44100.0);
-
-    for (auto* response : { &responses.input, &responses.output })
-    {
-        response->resize ((size_t) length);
-        float envelope = 0.12f;
-        for (auto& tap : *response)
-        {
-            tap = envelope * value (random);
-            envelope *= 0.985f;
-        }
-        (*response)[0] = 0.12f;
-    }
-
-    return responses;
-}
-
-/** Every band working: both filters resonant and near their ends, boosts and cuts. */
-EngineSettings busySettings (Mode mode, double rate, float band2Hz = 2000.0f)
-{
-    auto band = [rate] (FilterShape shape, float hz, float q, float gainDb) {
-        return BandSettings { shape, hz, q, bandGainFactor (gainDb, 1.5f), rate };
-    };
-
-    EngineSettings s;
-    s.topology = { mode, true, true, true };
-    s.bands[highPassSection] = band (FilterShape::highPass, 90.0f, qForSwitch (0.0f), 0.0f);
-    s.bands[lowShelfSection] = band (FilterShape::lowShelf, 120.0f, qForSwitch (0.0f), 8.0f);
-    s.bands[peak1Section] = band (FilterShape::peak, 350.0f, qForSwitch (1.0f), -6.0f);
-    s.bands[peak2Section] = band (FilterShape::peak, band2Hz, qForSwitch (0.0f), 9.0f);
-    s.bands[peak3Section] = band (FilterShape::peak, 9000.0f, qForSwitch (1.0f), -7.0f);
-    s.bands[highShelfSection] = band (FilterShape::highShelf, 6000.0f, qForSwitch (1.0f), 4.0f);
-    s.bands[lowPassSection] = band (FilterShape::lowPass, 12000.0f, qForSwitch (0.0f), 0.0f);
-    s.masterGain = 0.7f;
-    return s;
-}
 
 /** Noise on the left, a sine from a recursive oscillator on the right: no libm call, so every
     architecture feeds the engine the same bits. */
@@ -113,7 +71,6 @@ bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
     return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
 }
 
-constexpr Mode allModes[] = { Mode::classic, Mode::digital, Mode::console };
 } // namespace
 
 TEST (Engine, AnyCallPatternGivesTheSameBitsThroughGlidesAndCrossfades)
@@ -124,10 +81,12 @@ TEST (Engine, AnyCallPatternGivesTheSameBitsThroughGlidesAndCrossfades)
 
     for (auto mode : allModes)
     {
-        // Halfway a band moves and the mode changes: a glide and a crossfade on every pattern.
+        // Halfway a band moves, the mode and the oversampling change, and the EQ may go off: a
+        // glide, a crossfade and a switch on every pattern.
         const auto first = busySettings (mode, rate);
         auto second = busySettings (allModes[((int) mode + 1) % 3], rate, 4000.0f);
         second.topology.eq = mode != Mode::digital;
+        second.topology.oversampling = mode == Mode::classic ? 2 : 4;
 
         Engine engine;
         engine.prepare (rate, 2, responses);

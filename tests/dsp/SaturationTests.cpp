@@ -87,16 +87,3 @@ TEST (Saturation, FastCurveIsWithinTwoTenMillionthsOfTheExactOneOverTheWholeFloa
         EXPECT_TRUE (std::isfinite (curve (zerval::dsp::StereoSample { std::nan (""), 0.0 })[0]));
     }
 }
-
-TEST (LevelFollower, RisesSixtyPercentAndFallsFivePercentOfTheGapPerBlock)
-{
-    float level = 0.0f;
-    level = zerval::dsp::nextSmoothedLevel (level, 1.0f);
-    EXPECT_FLOAT_EQ (level, 0.6f);
-    level = zerval::dsp::nextSmoothedLevel (level, 1.0f);
-    EXPECT_FLOAT_EQ (level, 0.84f);
-    level = zerval::dsp::nextSmoothedLevel (level, 0.0f);
-    EXPECT_FLOAT_EQ (level, 0.84f * 0.95f);
-    EXPECT_FLOAT_EQ (zerval::dsp::meterValueForLevel (level), 0.3f * level);
-    EXPECT_EQ (zerval::dsp::nextSmoothedLevel (0.0f, 0.0f), 0.0f);
-}

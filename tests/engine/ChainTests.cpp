@@ -10,11 +10,11 @@ namespace
 constexpr double rate = 48000.0;
 
 /** The straightforward cascade the digital mode must equal: high-pass, five bands, low-pass, gain,
-    from JUCE's designs, run in double precision. */
+    from JUCE's double-precision designs, run in double precision. */
 juce::AudioBuffer<float> plainCascade (const juce::AudioBuffer<float>& input, float gainDb)
 {
-    using C = juce::dsp::IIR::Coefficients<float>;
-    const auto g = [] (float db) { return std::pow (10.0f, 0.05f * db); };
+    using C = juce::dsp::IIR::Coefficients<double>;
+    const auto g = [] (float db) { return (double) std::pow (10.0f, 0.05f * db); };
     const C::Ptr designs[] = { C::makeHighPass (rate, 120.0f, 0.5f),
         C::makeLowShelf (rate, 200.0f, 3.1f, g (6)), C::makePeakFilter (rate, 400.0f, 0.5f, g (-8)),
         C::makePeakFilter (rate, 3000.0f, 3.1f, g (10)), C::makePeakFilter (rate, 7000.0f, 0.5f, g (-3)),
@@ -156,23 +156,19 @@ TEST (Chain, MonoAndThreeChannelBuffersShapeAndMeasureOnlyTheFirstTwo)
     EXPECT_EQ (quietMeter->getMeterLevel().load(), 0.0f);
 }
 
-TEST (Chain, MeterFollowsTheOutputPeakAndDecaysFivePercentPerBlock)
+TEST (Chain, MeterFollowsTheOutputPeakAndDecaysWithItsReleaseTime)
 {
     auto processor = makeProcessor (rate, 480, 2);
     const auto loud = sine (1000.0, rate, 48000, 2, 1.0f);
     render (*processor, loud, 480);
     EXPECT_NEAR (processor->getMeterLevel().load(), 0.3f, 1e-3f);
 
-    juce::AudioBuffer<float> silence (2, 480);
-    juce::MidiBuffer midi;
-
-    for (int block = 0; block < 3; ++block)
-    {
-        const float before = processor->getMeterLevel().load();
-        silence.clear();
-        processor->processBlock (silence, midi);
-        EXPECT_NEAR (processor->getMeterLevel().load(), before * 0.95f, 1e-6f);
-    }
+    // Silence for one release time: the reading falls to 1/e of where it was.
+    const float before = processor->getMeterLevel().load();
+    juce::AudioBuffer<float> silence (2, (int) (zerval::dsp::LevelFollower::releaseSeconds * rate));
+    silence.clear();
+    render (*processor, silence, 480);
+    EXPECT_NEAR (processor->getMeterLevel().load() / before, std::exp (-1.0f), 0.01f);
 
     // The meter reads after the master gain.
     auto quieter = makeProcessor (rate, 480, 2, { { "band10id", -6.0f } });

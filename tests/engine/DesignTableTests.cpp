@@ -1,22 +1,34 @@
 #include "dsp/FilterDesign.h"
 #include "helpers/EngineFixture.h"
+#include "measure/ExactResponse.h"
 
 #include <gtest/gtest.h>
-#include <juce_dsp/juce_dsp.h>
 
 using zerval::dsp::FilterShape;
 using zerval::test::makeProcessor;
 
 namespace
 {
-using Coeffs = juce::dsp::IIR::Coefficients<float>;
-
-void expectSameCoefficients (const std::array<float, 5>& actual, const Coeffs& expected, const char* what)
+/** The response of the coefficients a section runs is that of the exact design of `band`, within
+    a thousandth of a decibel from 10 Hz to just below the Nyquist frequency. */
+void expectExactResponse (const zerval::dsp::BiquadCoefficients& c, const zerval::dsp::BandSettings& band,
+    const char* what)
 {
-    ASSERT_EQ (expected.coefficients.size(), 5) << what;
+    const zerval::dsp::RawCoefficients raw { c.b0, c.b1, c.b2, 1.0, c.a1, c.a2 };
+    double worst = 0.0;
 
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ (actual[(size_t) i], expected.coefficients[i]) << what << " coefficient " << i;
+    for (double f = 10.0; f < 0.49 * band.sampleRate; f *= 1.02)
+        worst = std::max (worst, std::fabs (zerval::dsp::magnitudeDb (raw, f, band.sampleRate)
+                                            - zerval::test::exactMagnitudeDb (band, f)));
+
+    EXPECT_LT (worst, 0.001) << what;
+}
+
+/** Two designs are the same to within rounding: a glide ends exactly on its target. */
+void expectSameDesign (const zerval::dsp::BiquadCoefficients& a, const zerval::dsp::BiquadCoefficients& b,
+    const char* what)
+{
+    EXPECT_EQ (a, b) << what;
 }
 
 /** Runs one block so that the processor designs its filters. */
@@ -38,7 +50,7 @@ struct DesignCase
 };
 } // namespace
 
-TEST (FilterDesign, EveryBandEqualsJuceRecipeWithItsQGainAndScale)
+TEST (FilterDesign, EveryBandRunsTheExactDesignOfItsFrequencyQGainAndScale)
 {
     const DesignCase cases[] = {
         { 44100.0, 21000, 60, 100, 300, 2500, 9000, 12000, { 12, -12, 6, -6, 3 }, 0, { 1, 1, 1, 1, 1, 1 } },
@@ -66,21 +78,22 @@ TEST (FilterDesign, EveryBandEqualsJuceRecipeWithItsQGainAndScale)
         const float scale = 1.0f + v ("band11id");
         auto g = [&v, scale] (const char* id) { return std::pow (10.0f, 0.05f * scale * v (id)); };
         const auto r = c.rate;
+        const auto& engine = processor->getEngine();
 
-        expectSameCoefficients (processor->getEngine().coefficientsInForce (zerval::dsp::lowPassSection),
-            *Coeffs::makeLowPass (r, v ("band1id"), q ("button1id")), "low-pass");
-        expectSameCoefficients (processor->getEngine().coefficientsInForce (zerval::dsp::highPassSection),
-            *Coeffs::makeHighPass (r, v ("band7id"), q ("button1id")), "high-pass");
-        expectSameCoefficients (processor->getEngine().coefficientsInForce (zerval::dsp::lowShelfSection),
-            *Coeffs::makeLowShelf (r, v ("band2id"), q ("button2id"), g ("band8id")), "low shelf");
-        expectSameCoefficients (processor->getEngine().coefficientsInForce (zerval::dsp::peak1Section),
-            *Coeffs::makePeakFilter (r, v ("band3id"), q ("button3id"), g ("band9id")), "band 1");
-        expectSameCoefficients (processor->getEngine().coefficientsInForce (zerval::dsp::peak2Section),
-            *Coeffs::makePeakFilter (r, v ("band4id"), q ("button6id"), g ("band12id")), "band 2");
-        expectSameCoefficients (processor->getEngine().coefficientsInForce (zerval::dsp::peak3Section),
-            *Coeffs::makePeakFilter (r, v ("band15d"), q ("button7id"), g ("band13id")), "band 3");
-        expectSameCoefficients (processor->getEngine().coefficientsInForce (zerval::dsp::highShelfSection),
-            *Coeffs::makeHighShelf (r, v ("band6id"), q ("button8id"), g ("band14id")), "high shelf");
+        expectExactResponse (engine.coefficientsInForce (zerval::dsp::lowPassSection),
+            { FilterShape::lowPass, v ("band1id"), q ("button1id"), 1.0f, r }, "low-pass");
+        expectExactResponse (engine.coefficientsInForce (zerval::dsp::highPassSection),
+            { FilterShape::highPass, v ("band7id"), q ("button1id"), 1.0f, r }, "high-pass");
+        expectExactResponse (engine.coefficientsInForce (zerval::dsp::lowShelfSection),
+            { FilterShape::lowShelf, v ("band2id"), q ("button2id"), g ("band8id"), r }, "low shelf");
+        expectExactResponse (engine.coefficientsInForce (zerval::dsp::peak1Section),
+            { FilterShape::peak, v ("band3id"), q ("button3id"), g ("band9id"), r }, "band 1");
+        expectExactResponse (engine.coefficientsInForce (zerval::dsp::peak2Section),
+            { FilterShape::peak, v ("band4id"), q ("button6id"), g ("band12id"), r }, "band 2");
+        expectExactResponse (engine.coefficientsInForce (zerval::dsp::peak3Section),
+            { FilterShape::peak, v ("band15d"), q ("button7id"), g ("band13id"), r }, "band 3");
+        expectExactResponse (engine.coefficientsInForce (zerval::dsp::highShelfSection),
+            { FilterShape::highShelf, v ("band6id"), q ("button8id"), g ("band14id"), r }, "high shelf");
         EXPECT_NEAR (v ("band6id"), c.highShelf, 0.01f * c.highShelf);
     }
 }
@@ -101,16 +114,15 @@ TEST (FilterDesign, LowRatesLimitFrequenciesAndNeverGoSilent)
         EXPECT_TRUE (zerval::test::allFinite (out));
         EXPECT_GT (out.getRMSLevel (0, out.getNumSamples() / 2, out.getNumSamples() / 2), 0.01f);
 
-        const auto expected = Coeffs::makeLowPass (rate, (float) (0.45 * rate), 3.1f);
-        expectSameCoefficients (processor->getEngine().coefficientsInForce (zerval::dsp::lowPassSection),
-            *expected, "limited low-pass");
+        expectExactResponse (processor->getEngine().coefficientsInForce (zerval::dsp::lowPassSection),
+            { FilterShape::lowPass, (float) (0.45 * rate), 3.1f, 1.0f, rate }, "limited low-pass");
     }
 
     // From 44100 Hz up the frequencies are used as set, even close to the Nyquist frequency.
     auto processor = makeProcessor (44100.0, 64, 2, { { "band1id", 21000.0f } });
     runOneBlock (*processor);
-    expectSameCoefficients (processor->getEngine().coefficientsInForce (zerval::dsp::lowPassSection),
-        *Coeffs::makeLowPass (44100.0, 21000.0f, 0.5f), "44.1k");
+    expectExactResponse (processor->getEngine().coefficientsInForce (zerval::dsp::lowPassSection),
+        { FilterShape::lowPass, 21000.0f, 0.5f, 1.0f, 44100.0 }, "44.1k");
     EXPECT_EQ (zerval::dsp::limitFrequencyForRate (21000.0f, 44100.0), 21000.0f);
     EXPECT_EQ (zerval::dsp::limitFrequencyForRate (21000.0f, 32000.0), 14400.0f);
 }
@@ -118,24 +130,31 @@ TEST (FilterDesign, LowRatesLimitFrequenciesAndNeverGoSilent)
 TEST (FilterDesign, ParameterChangesGlideToTheExactNewDesignWithinTwentyMilliseconds)
 {
     auto processor = makeProcessor (48000.0, 64, 2, { { "dtype", 1.0f }, { "band9id", 12.0f } });
-    const auto gain = std::pow (10.0f, 0.6f);
-    const auto before = Coeffs::makePeakFilter (48000.0, 500.0f, 0.5f, gain);
-    const auto after = Coeffs::makePeakFilter (48000.0, 700.0f, 0.5f, gain);
+    const auto gain = zerval::dsp::bandGainFactor (12.0f, 1.0f);
+    const auto designOf = [gain] (float hz)
+    {
+        const auto raw = zerval::dsp::designBand ({ FilterShape::peak, hz, 0.5f, gain, 48000.0 });
+        const double a0Inverse = 1.0 / raw[3];
+        return zerval::dsp::BiquadCoefficients { raw[0] * a0Inverse, raw[1] * a0Inverse, raw[2] * a0Inverse,
+            raw[4] * a0Inverse, raw[5] * a0Inverse };
+    };
+    // From the values the parameters really hold: the skewed range may nudge them.
+    const auto before = designOf (zerval::test::getParam (*processor, "band3id"));
     runOneBlock (*processor);
-    expectSameCoefficients (processor->getEngine().coefficientsInForce (zerval::dsp::peak1Section), *before,
+    expectSameDesign (processor->getEngine().coefficientsInForce (zerval::dsp::peak1Section), before,
         "start");
 
     // The next block starts moving: in between the design is neither the old nor the new one.
     zerval::test::setParam (*processor, "band3id", 700.0f);
+    const auto after = designOf (zerval::test::getParam (*processor, "band3id"));
     runOneBlock (*processor);
     const auto moving = processor->getEngine().coefficientsInForce (zerval::dsp::peak1Section);
-    EXPECT_NE (moving[1], before->coefficients[1]);
-    EXPECT_NE (moving[1], after->coefficients[1]);
+    EXPECT_NE (moving.b1, before.b1);
+    EXPECT_NE (moving.b1, after.b1);
 
     // 20 ms is 960 samples: fifteen blocks of 64 get there, and it is exactly the new design.
     for (int block = 0; block < 15; ++block)
         runOneBlock (*processor);
 
-    expectSameCoefficients (processor->getEngine().coefficientsInForce (zerval::dsp::peak1Section), *after,
-        "end");
+    expectSameDesign (processor->getEngine().coefficientsInForce (zerval::dsp::peak1Section), after, "end");
 }

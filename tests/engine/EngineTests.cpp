@@ -39,7 +39,7 @@ std::vector<double> doubleModel (ZervalAudioProcessor& processor, const juce::Au
     for (int s = 0; s < zerval::dsp::numSections; ++s)
     {
         const auto& c = processor.getEngine().coefficientsInForce (s);
-        sections.push_back ({ c[0], c[1], c[2], c[3], c[4] });
+        sections.push_back ({ c.b0, c.b1, c.b2, c.a1, c.a2 });
     }
 
     std::vector<double> out ((size_t) in.getNumSamples());

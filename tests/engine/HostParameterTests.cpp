@@ -166,26 +166,30 @@ TEST (HostParameters, UnreadableTextLeavesTheValue)
 }
 
 // States and presets stored by earlier builds come back byte for byte: the parameter classes
-// change what hosts read, never what is stored.
+// change what hosts read, never what is stored. The one parameter added since (Oversampling)
+// joins them at its default, in its place in the sorted list.
 TEST (HostParameters, StoredStatesKeepTheirBytes)
 {
+    const auto textOf = [] (const juce::MemoryBlock& blob) {
+        return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8,
+            (int) blob.getSize() - 9);
+    };
+    const auto withOversamplingOff = [] (const juce::String& text)
+    { return text.replace ("</PARAMS>", "<PARAM id=\"oversampling\" value=\"0.0\"/></PARAMS>"); };
+    const auto folder = juce::File (ZERVAL_SOURCE_DIR).getChildFile ("tests/engine/data");
+
     for (auto* name : { "stored-state.bin", "stored-default-state.bin" })
     {
         juce::MemoryBlock stored;
-        ASSERT_TRUE (juce::File (ZERVAL_SOURCE_DIR)
-                         .getChildFile ("tests/engine/data")
-                         .getChildFile (name)
-                         .loadFileAsData (stored))
-            << name;
+        ASSERT_TRUE (folder.getChildFile (name).loadFileAsData (stored)) << name;
 
         ZervalAudioProcessor processor;
         processor.setStateInformation (stored.getData(), (int) stored.getSize());
-        EXPECT_EQ (zerval::test::stateOf (processor), stored) << name;
+        EXPECT_EQ (textOf (zerval::test::stateOf (processor)), withOversamplingOff (textOf (stored))) << name;
     }
 
     ZervalAudioProcessor fresh;
-    EXPECT_EQ (zerval::test::stateOf (fresh).toString(),
-        juce::File (ZERVAL_SOURCE_DIR)
-            .getChildFile ("tests/engine/data/stored-default-state.bin")
-            .loadFileAsString());
+    juce::MemoryBlock storedDefault;
+    ASSERT_TRUE (folder.getChildFile ("stored-default-state.bin").loadFileAsData (storedDefault));
+    EXPECT_EQ (textOf (zerval::test::stateOf (fresh)), withOversamplingOff (textOf (storedDefault)));
 }

@@ -40,6 +40,7 @@ const Expected expectedParameters[] = {
     { "button7id", "Band 3 Q", 0, 1, 1, 1, NAN, 1 },
     { "button8id", "High Shelf Q", 0, 1, 1, 1, NAN, 1 },
     { "dtype", "Distortion Type", 0, 2, 0, 1, NAN, 1 },
+    { "oversampling", "Oversampling", 0, 2, 0, 1, NAN, 1 },
 };
 } // namespace
 
@@ -47,7 +48,7 @@ TEST (Parameters, HostSeesTheTableInOrderWithRangesAndStartValues)
 {
     ZervalAudioProcessor processor;
     const auto& params = processor.getParameters();
-    ASSERT_EQ (params.size(), 23);
+    ASSERT_EQ (params.size(), 24);
 
     for (int i = 0; i < params.size(); ++i)
     {

@@ -17,7 +17,7 @@ TEST (Processor, DescribesItself)
     ZervalAudioProcessor processor;
     EXPECT_EQ (processor.getName(), "Zerval");
     EXPECT_EQ (juce::String (JucePlugin_Name), processor.getName());
-    EXPECT_EQ (processor.getParameters().size(), 23);
+    EXPECT_EQ (processor.getParameters().size(), 24);
     EXPECT_EQ (processor.getMeterLevel().load(), 0.0f);
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());

@@ -34,7 +34,7 @@ TEST (StateBlob, HasMagicLengthSingleLineXmlAndTrailingZero)
 
     const auto parsed = juce::parseXML (xml);
     ASSERT_NE (parsed, nullptr);
-    EXPECT_EQ (parsed->getNumChildElements(), 23);
+    EXPECT_EQ (parsed->getNumChildElements(), 24);
     auto* lowPass = parsed->getChildByAttribute ("id", "band1id");
     ASSERT_NE (lowPass, nullptr);
     EXPECT_EQ (lowPass->getStringAttribute ("value"), "22000.0"); // own units, not normalised

@@ -25,20 +25,20 @@ bool isSwitch (const zerval::ParameterInfo& info)
 }
 } // namespace
 
-TEST_P (Parameters, TwentyThreeOfOursAndTheHostsBypass)
+TEST_P (Parameters, TwentyFourOfOursAndTheHostsBypass)
 {
-    tableCell ("parameters: 23 and the host's bypass", GetParam());
+    tableCell ("parameters: 24 and the host's bypass", GetParam());
     load (GetParam());
     ASSERT_FALSE (HasFatalFailure());
 
     const auto& params = plugin->getParameters();
-    EXPECT_EQ (params.size(), 24);
+    EXPECT_EQ (params.size(), 25);
 
     for (auto& info : zerval::parameterTable())
         EXPECT_NE (parameterNamed (*plugin, info.name), nullptr) << info.name;
 
     if (auto* bypass = plugin->getBypassParameter())
-        tableNote ("24th: \"" + bypass->getName (64) + "\"");
+        tableNote ("25th: \"" + bypass->getName (64) + "\"");
     else
         ADD_FAILURE() << "no bypass parameter";
 }

@@ -24,7 +24,7 @@ TEST_P (State, RoundTripKeepsEveryValueAndTheBytes)
     restoreState (*plugin, GetParam(), stateBlob (stored));
     const auto saved = savedState (*plugin, GetParam());
     const auto values = valuesInBlob (saved);
-    ASSERT_EQ (values.size(), 23u);
+    ASSERT_EQ (values.size(), 24u);
 
     for (auto& s : stored)
         EXPECT_NEAR (values.at (s.id), s.value, 1.0e-4f * std::max (1.0f, std::abs (s.value))) << s.id;

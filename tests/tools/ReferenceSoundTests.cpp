@@ -16,7 +16,7 @@ namespace
 struct ReferenceCase
 {
     double rate;
-    int mode;
+    int mode, oversampling;
     const char* hash;
 };
 
@@ -67,20 +67,24 @@ juce::String hashOfSamples (const juce::File& file)
 } // namespace
 
 // Every mode at three rates, with all bands and both filters in use, and automation that makes
-// the bands glide, the EQ section and the mode crossfade and the master gain ramp. The sound of a
-// release must not change by one bit unless a change means to change it.
+// the bands glide, the EQ section switch, the mode crossfade and the master gain ramp; and the
+// shaped modes oversampled, with the oversampling switched back and forth. The sound of a release
+// must not change by one bit unless a change means to change it.
 TEST (ReferenceSound, RendersAreBitIdenticalToTheReference)
 {
     static const ReferenceCase cases[] = {
-        { 44100.0, 0, "cf96246a1380c94a" },
-        { 44100.0, 1, "4dce87ef78c1ed44" },
-        { 44100.0, 2, "34f15a76808bc3cc" },
-        { 96000.0, 0, "9c70812fe3cb6cfc" },
-        { 96000.0, 1, "cf097f3a00212ca5" },
-        { 96000.0, 2, "3ce88778240a610c" },
-        { 192000.0, 0, "ede3a2dbaeef65fa" },
-        { 192000.0, 1, "936f393ef78255cd" },
-        { 192000.0, 2, "632266aebdcff551" },
+        { 44100.0, 0, 0, "5168beccc2479704" },
+        { 44100.0, 1, 0, "86d9e051b969f2b7" },
+        { 44100.0, 2, 0, "2e24d076e3d016c1" },
+        { 96000.0, 0, 0, "c0ee671eb94fb47c" },
+        { 96000.0, 1, 0, "5282ea9b1f4aa485" },
+        { 96000.0, 2, 0, "f873e514aa43308c" },
+        { 192000.0, 0, 0, "c0166bac3a3d1b5b" },
+        { 192000.0, 1, 0, "8283dcb3dea50447" },
+        { 192000.0, 2, 0, "d97d51238c7ba78e" },
+        { 44100.0, 0, 1, "cadd04563a191ba5" },
+        { 44100.0, 2, 2, "b629efc657e2cf5" },
+        { 96000.0, 0, 2, "66d26860380c515b" },
     };
 
     const auto folder = juce::File::createTempFile ("zerval-reference");
@@ -102,13 +106,17 @@ TEST (ReferenceSound, RendersAreBitIdenticalToTheReference)
 
         const auto output = folder.getChildFile ("out.wav");
         const auto mode = juce::String (c.mode), otherMode = juce::String ((c.mode + 1) % 3);
-        const auto run = runRender ({ "--set", "dtype=" + mode, "--set", "band7id=90", "--set",
-            "band1id=12000", "--set", "button1id=0", "--set", "band8id=6", "--set", "band2id=120", "--set",
-            "band9id=-5", "--set", "band12id=9", "--set", "button6id=0", "--set", "band13id=-7", "--set",
-            "band15d=9000", "--set", "band14id=4", "--set", "band11id=0.5", "--set", "band10id=-3", "--at",
-            "0.2", "band4id=4000", "--at", "0.35", "button5id=0", "--at", "0.5", "button5id=1", "--at", "0.6",
-            "dtype=" + otherMode, "--at", "0.7", "dtype=" + mode, "--at", "0.8", "band10id=2", "--block",
-            "333", input.getFullPathName(), output.getFullPathName() });
+        const auto oversampling = juce::String (c.oversampling);
+        const auto otherOversampling = juce::String ((c.oversampling + 1) % 3);
+        const auto run = runRender ({ "--set", "oversampling=" + oversampling, "--at", "0.4",
+            "oversampling=" + otherOversampling, "--at", "0.45", "oversampling=" + oversampling, "--set",
+            "dtype=" + mode, "--set", "band7id=90", "--set", "band1id=12000", "--set", "button1id=0", "--set",
+            "band8id=6", "--set", "band2id=120", "--set", "band9id=-5", "--set", "band12id=9", "--set",
+            "button6id=0", "--set", "band13id=-7", "--set", "band15d=9000", "--set", "band14id=4", "--set",
+            "band11id=0.5", "--set", "band10id=-3", "--at", "0.2", "band4id=4000", "--at", "0.35",
+            "button5id=0", "--at", "0.5", "button5id=1", "--at", "0.6", "dtype=" + otherMode, "--at", "0.7",
+            "dtype=" + mode, "--at", "0.8", "band10id=2", "--block", "333", input.getFullPathName(),
+            output.getFullPathName() });
         ASSERT_EQ (run.exitCode, 0) << run.output;
 
         EXPECT_EQ (hashOfSamples (output), juce::String (c.hash)) << c.rate << " Hz, mode " << c.mode;

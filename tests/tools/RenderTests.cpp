@@ -208,11 +208,12 @@ TEST (RenderCommand, ListsEveryParameterWithEffectiveDefaults)
     ASSERT_EQ (result.exitCode, 0);
     juce::StringArray lines;
     lines.addLines (result.output.trim());
-    ASSERT_EQ (lines.size(), 23);
+    ASSERT_EQ (lines.size(), 24);
     EXPECT_EQ (lines[0], "0 band1id \"Low Pass Cutoff Frequency\" 650 22000 22000");
     EXPECT_EQ (lines[4], "4 band15d \"Band 3 Cutoff Frequency\" 800 18000 800");
     EXPECT_EQ (lines[9], "9 band10id \"Master Gain\" -72 12 0");
     EXPECT_EQ (lines[22], "22 dtype \"Distortion Type\" 0 2 0");
+    EXPECT_EQ (lines[23], "23 oversampling \"Oversampling\" 0 2 0");
 }
 
 TEST_F (RenderFixture, AtChangesAParameterAtItsSampleWhateverTheBlockSize)
