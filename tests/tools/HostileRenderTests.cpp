@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <atomic>
+#include <cmath>
 #include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using zerval::test::runRender;
@@ -21,36 +23,52 @@ void appendLE (juce::MemoryOutputStream& out, juce::uint32 value, int bytes)
         out.writeByte ((char) ((value >> (8 * i)) & 0xff));
 }
 
-/** A plain RIFF WAV: format tag, layout, the declared data size and the bytes present. */
+/** A plain RIFF WAV: format tag, layout, the declared data size, the bytes present and the rate;
+    the data chunk first if asked. */
 juce::MemoryBlock wavFile (int formatTag, int channels, int bits, juce::uint32 declaredDataBytes,
-    size_t presentDataBytes)
+    size_t presentDataBytes, juce::uint32 rate = 44100, bool dataFirst = false)
 {
     const int blockAlign = channels * ((bits + 7) / 8);
-    juce::MemoryOutputStream out;
-    out.write ("RIFF", 4);
-    appendLE (out, (juce::uint32) (36 + presentDataBytes), 4);
-    out.write ("WAVEfmt ", 8);
-    appendLE (out, 16, 4);
-    appendLE (out, (juce::uint32) formatTag, 2);
-    appendLE (out, (juce::uint32) channels, 2);
-    appendLE (out, 44100, 4);
-    appendLE (out, (juce::uint32) (44100 * blockAlign), 4);
-    appendLE (out, (juce::uint32) blockAlign, 2);
-    appendLE (out, (juce::uint32) bits, 2);
-    out.write ("data", 4);
-    appendLE (out, declaredDataBytes, 4);
+    juce::MemoryOutputStream format, data;
+    format.write ("fmt ", 4);
+    appendLE (format, 16, 4);
+    appendLE (format, (juce::uint32) formatTag, 2);
+    appendLE (format, (juce::uint32) channels, 2);
+    appendLE (format, rate, 4);
+    appendLE (format, (juce::uint32) (rate * (juce::uint32) blockAlign), 4);
+    appendLE (format, (juce::uint32) blockAlign, 2);
+    appendLE (format, (juce::uint32) bits, 2);
+    data.write ("data", 4);
+    appendLE (data, declaredDataBytes, 4);
 
     juce::Random random (7);
     for (size_t i = 0; i < presentDataBytes; ++i)
-        out.writeByte ((char) random.nextInt (256));
+        data.writeByte ((char) random.nextInt (256));
 
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    appendLE (out, (juce::uint32) (36 + presentDataBytes), 4);
+    out.write ("WAVE", 4);
+    out << (dataFirst ? data : format).getMemoryBlock() << (dataFirst ? format : data).getMemoryBlock();
     return out.getMemoryBlock();
 }
 
-/** An AIFC file whose common chunk names the given compression type. */
-juce::MemoryBlock aifcFile (const char* compression, int bits, int frames)
+/** A rate as AIFF stores it: an 80-bit extended float. */
+void appendExtended (juce::MemoryOutputStream& out, double value)
 {
-    const int dataBytes = 2 * frames * bits / 8;
+    int exponent = 0;
+    const double fraction =
+        std::frexp (value, &exponent); // value = fraction * 2^exponent, fraction in [0.5, 1)
+    const auto mantissa = value == 0.0 ? (juce::uint64) 0 : (juce::uint64) std::ldexp (fraction, 64);
+    out.writeShortBigEndian ((short) (value == 0.0 ? 0 : 16383 + exponent - 1));
+    out.writeInt64BigEndian ((juce::int64) mantissa);
+}
+
+/** An AIFC file whose common chunk names the given compression type. */
+juce::MemoryBlock aifcFile (const char* compression, int bits, int frames, int channels = 2,
+    double rate = 44100.0)
+{
+    const int dataBytes = channels * frames * bits / 8;
     juce::MemoryOutputStream out;
     out.write ("FORM", 4);
     out.writeIntBigEndian (4 + 12 + 32 + 16 + dataBytes);
@@ -59,11 +77,10 @@ juce::MemoryBlock aifcFile (const char* compression, int bits, int frames)
     out.writeIntBigEndian ((int) 0xa2805140);
     out.write ("COMM", 4);
     out.writeIntBigEndian (24);
-    out.writeShortBigEndian (2);
+    out.writeShortBigEndian ((short) channels);
     out.writeIntBigEndian (frames);
     out.writeShortBigEndian ((short) bits);
-    const unsigned char rate44100[10] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
-    out.write (rate44100, 10);
+    appendExtended (out, rate);
     out.write (compression, 4);
     out.writeShort (0); // empty name, padded
     out.write ("SSND", 4);
@@ -139,8 +156,51 @@ protected:
         EXPECT_TRUE (hiddenFiles().isEmpty()) << what;
     }
 
+    /** A render long enough to be running when the test acts on it: ten minutes at 8000 Hz in
+        blocks of 8 samples take seconds. */
+    juce::File longInput (const juce::String& name = "long.wav", int seconds = 600) const
+    {
+        const auto f = file (name);
+        if (! f.existsAsFile())
+        {
+            if (name.endsWith (".flac"))
+                write<juce::FlacAudioFormat> (f, zerval::test::noise (8000 * seconds, 1, 0.5f, 3), 16,
+                    8000.0);
+            else if (name.endsWith (".aiff"))
+                write<juce::AiffAudioFormat> (f, zerval::test::noise (8000 * seconds, 1, 0.5f, 3), 16,
+                    8000.0);
+            else
+                write<juce::WavAudioFormat> (f, zerval::test::noise (8000 * seconds, 1, 0.5f, 3), 16, 8000.0);
+        }
+        return f;
+    }
+
+    /** An output that is there before the render: a failed render must leave it as it was. */
+    juce::File previousOutput (const juce::String& name = "out.wav") const
+    {
+        const auto f = file (name);
+        EXPECT_TRUE (f.replaceWithText ("a good output of an earlier render"));
+        return f;
+    }
+
+    static bool isPreviousOutput (const juce::File& f)
+    {
+        return f.existsAsFile() && f.loadFileAsString() == "a good output of an earlier render";
+    }
+
     juce::File folder, in;
 };
+
+/** The two ways the renderer writes its output: a file with no name until it is complete, or,
+    where the file system has no such files, a hidden named one that it removes itself. */
+struct TemporaryKind
+{
+    const char* name;
+    std::vector<std::string> environment;
+};
+
+const TemporaryKind temporaryKinds[] = { { "unnamed", {} },
+    { "named", { "ZERVAL_RENDER_NAMED_TEMPORARY=1" } } };
 } // namespace
 
 TEST_F (HostileRender, CraftedAudioHeadersAreRefusedWithTheReason)
@@ -384,40 +444,334 @@ TEST_F (HostileRender, ALongestLegalOutputNameWorks)
     EXPECT_TRUE (hiddenFiles().isEmpty());
 }
 
-TEST_F (HostileRender, StoppingARenderBySignalLeavesNoTemporaryFile)
+// Whatever stops a render leaves no file behind and the previous output as it was. An unnamed
+// file goes with the process, even on SIGKILL; a named one is removed by the renderer on the
+// signals that it can catch, and SIGKILL would leave it (hence unnamed files where possible).
+TEST_F (HostileRender, StoppingARenderBySignalLeavesNothingBehind)
 {
-    // Long enough that the render is still running when the signal arrives.
-    const auto longInput = file ("long.wav");
-    write<juce::WavAudioFormat> (longInput, zerval::test::noise (8000 * 600, 1, 0.5f, 3), 16, 8000.0);
+    const auto input = longInput();
 
-    for (int signalNumber : { SIGINT, SIGTERM })
+    struct Case
     {
-        const auto out = file ("out.wav");
-        const std::string program = ZERVAL_RENDER_PATH;
-        const std::string inputPath = longInput.getFullPathName().toStdString();
-        const std::string outputPath = out.getFullPathName().toStdString();
-        char* const argv[] = { const_cast<char*> (program.c_str()), const_cast<char*> (inputPath.c_str()),
-            const_cast<char*> (outputPath.c_str()), nullptr };
+        const TemporaryKind& kind;
+        int signalNumber;
+        bool byFileSizeLimit; // raised by the kernel at a write past RLIMIT_FSIZE, not sent
+    };
+    const auto& unnamed = temporaryKinds[0];
+    const auto& named = temporaryKinds[1];
+    const Case cases[] = {
+        { unnamed, SIGINT, false },
+        { unnamed, SIGTERM, false },
+        { unnamed, SIGHUP, false },
+        { unnamed, SIGKILL, false },
+        { unnamed, SIGXFSZ, false },
+        { unnamed, SIGXFSZ, true },
+        { named, SIGINT, false },
+        { named, SIGTERM, false },
+        { named, SIGHUP, false },
+        { named, SIGXFSZ, false },
+        { named, SIGXFSZ, true },
+    };
 
-        pid_t pid = 0;
-        ASSERT_EQ (posix_spawn (&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    for (const auto& c : cases)
+    {
+        const auto what = juce::String (c.kind.name) + " file, signal " + juce::String (c.signalNumber)
+                          + (c.byFileSizeLimit ? " from the file size limit" : "");
+        const auto out = previousOutput();
+        zerval::test::Launch launch { {}, std::nullopt, c.kind.environment };
 
-        bool sawTemporary = false;
-        for (int i = 0; i < 20000 && ! sawTemporary; ++i)
+        if (c.byFileSizeLimit)
+            launch.fileSizeLimit = 100000;
+
+        zerval::test::RenderProcess render (
+            { "--block", "8", input.getFullPathName(), out.getFullPathName() }, launch);
+
+        if (! c.byFileSizeLimit)
         {
-            sawTemporary = ! hiddenFiles().isEmpty();
-            if (! sawTemporary)
-                usleep (1000);
+            ASSERT_TRUE (render.waitUntilWritingInto (folder)) << what;
+            kill (render.getPid(), c.signalNumber);
         }
 
-        EXPECT_TRUE (sawTemporary) << "signal " << signalNumber;
-        kill (pid, signalNumber);
-
-        int status = 0;
-        ASSERT_EQ (waitpid (pid, &status, 0), pid);
-        EXPECT_TRUE (WIFSIGNALED (status)) << "signal " << signalNumber;
-        EXPECT_EQ (WTERMSIG (status), signalNumber);
-        EXPECT_TRUE (hiddenFiles().isEmpty()) << hiddenFiles().joinIntoString (", ");
-        EXPECT_FALSE (out.exists());
+        const auto status = render.wait();
+        ASSERT_TRUE (status.has_value()) << what;
+        EXPECT_TRUE (WIFSIGNALED (*status)) << what << ": " << render.output();
+        EXPECT_EQ (WTERMSIG (*status), c.signalNumber) << what;
+        EXPECT_TRUE (hiddenFiles().isEmpty()) << what << ": " << hiddenFiles().joinIntoString (", ");
+        EXPECT_TRUE (isPreviousOutput (out)) << what;
     }
+}
+
+// A signal that was ignored when the renderer started (nohup, a shell's background job) stays
+// ignored: the render goes on to the end.
+TEST_F (HostileRender, SignalsIgnoredAtStartStayIgnored)
+{
+    const auto input = longInput ("two-minutes.wav", 120);
+
+    for (const auto& kind : temporaryKinds)
+    {
+        for (int signalNumber : { SIGHUP, SIGINT, SIGTERM })
+        {
+            const auto what = juce::String (kind.name) + " file, signal " + juce::String (signalNumber);
+            const auto out = file ("out.wav");
+            out.deleteFile();
+            zerval::test::RenderProcess render (
+                { "--block", "8", input.getFullPathName(), out.getFullPathName() },
+                { { signalNumber }, std::nullopt, kind.environment });
+
+            ASSERT_TRUE (render.waitUntilWritingInto (folder)) << what;
+            kill (render.getPid(), signalNumber);
+            const auto status = render.wait();
+            ASSERT_TRUE (status.has_value()) << what;
+            EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 0)
+                << what << ": " << render.output();
+            EXPECT_EQ (out.getSize(), 104 + 8000 * 120 * 4) << what; // the header and every frame
+            EXPECT_TRUE (hiddenFiles().isEmpty()) << what;
+        }
+    }
+}
+
+// Every write is checked, and the rendered file's size before it replaces anything: a full disk
+// (here a file size limit, which fails writes the same way) fails the render with the reason and
+// leaves the previous output as it was.
+TEST_F (HostileRender, AFullDiskFailsTheRenderAndKeepsThePreviousOutput)
+{
+    const auto reference = file ("reference.wav");
+    ASSERT_EQ (runRender ({ in.getFullPathName(), reference.getFullPathName() }, 20000).exitCode, 0);
+    const auto fullSize = (rlim_t) reference.getSize();
+    ASSERT_EQ (fullSize, (rlim_t) (104 + 4410 * 2 * 4));
+
+    // Nothing fits; the header is cut; the audio is cut; only the last byte is missing.
+    const rlim_t limits[] = { 0, 20, fullSize / 2, fullSize - 1 };
+
+    for (const auto& kind : temporaryKinds)
+    {
+        for (auto limit : limits)
+        {
+            const auto what = juce::String (kind.name) + " file, limit " + juce::String ((juce::int64) limit);
+            const auto out = previousOutput();
+            zerval::test::RenderProcess render ({ in.getFullPathName(), out.getFullPathName() },
+                { { SIGXFSZ }, limit, kind.environment });
+            const auto status = render.wait();
+            const auto output = render.output();
+            ASSERT_TRUE (status.has_value()) << what;
+            EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 2) << what << ": " << output;
+            EXPECT_TRUE (
+                output.contains ("error writing output file: " + out.getFullPathName() + " (file too large)"))
+                << what << ": " << output;
+            EXPECT_EQ (output.trim().indexOfChar ('\n'), -1) << output;
+            EXPECT_TRUE (isPreviousOutput (out)) << what;
+            EXPECT_TRUE (hiddenFiles().isEmpty()) << what;
+        }
+    }
+}
+
+// Data that the checks before the render saw whole and that is cut while it is read stops the
+// render: the framework's readers would go on with silence.
+TEST_F (HostileRender, AnInputCutWhileItIsRenderedFailsTheRender)
+{
+    for (auto name : { "long.wav", "long.aiff", "long.flac" })
+    {
+        const auto input = longInput (name, 300);
+        const auto out = previousOutput();
+        zerval::test::RenderProcess render (
+            { "--block", "8", input.getFullPathName(), out.getFullPathName() });
+
+        ASSERT_TRUE (render.waitUntilWritingInto (folder)) << name;
+        ASSERT_EQ (truncate (input.getFullPathName().toRawUTF8(), input.getSize() / 2), 0);
+        const auto status = render.wait();
+        const auto output = render.output();
+        ASSERT_TRUE (status.has_value()) << name;
+        EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 2) << name << ": " << output;
+        EXPECT_TRUE (output.contains ("error reading input (the audio data stops at frame "))
+            << name << ": " << output;
+        EXPECT_TRUE (output.contains (" of 2400000): " + input.getFullPathName())) << name << ": " << output;
+        EXPECT_TRUE (isPreviousOutput (out)) << name;
+        EXPECT_TRUE (hiddenFiles().isEmpty()) << name;
+        input.deleteFile();
+    }
+}
+
+// The input is opened once, without waiting, and the open file is what is checked and read: an
+// input swapped for a FIFO after the check by name is refused instead of waiting for a writer.
+// The swap races the renderer, so it runs many times; an output 500 folders deep makes the
+// checks between the input's check and its opening take long enough that most runs hung before
+// the fix.
+TEST_F (HostileRender, AnInputSwappedForAFifoAfterTheCheckNeverBlocks)
+{
+    const auto fifo = file ("fifo");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto target = file ("swapped.wav");
+    ASSERT_TRUE (in.copyFileTo (target));
+    const auto deep = file (juce::String::repeatedString ("d/", 500));
+    ASSERT_TRUE (deep.createDirectory());
+
+    std::atomic<bool> stop { false };
+    std::thread swapper (
+        [&]
+        {
+            const auto regularLink = file ("regular.link").getFullPathName().toStdString();
+            const auto fifoLink = file ("fifo.link").getFullPathName().toStdString();
+            const auto targetPath = target.getFullPathName().toStdString();
+
+            while (! stop)
+            {
+                link (in.getFullPathName().toRawUTF8(), regularLink.c_str());
+                rename (regularLink.c_str(), targetPath.c_str());
+                link (fifo.getFullPathName().toRawUTF8(), fifoLink.c_str());
+                rename (fifoLink.c_str(), targetPath.c_str());
+            }
+        });
+
+    int rendered = 0, refused = 0;
+
+    for (int run = 0; run < 40; ++run)
+    {
+        const auto out = deep.getChildFile ("out.wav");
+        const auto result = runRender ({ target.getFullPathName(), out.getFullPathName() }, 10000);
+        EXPECT_NE (result.exitCode, -2) << "run " << run << " waited for a writer";
+
+        if (result.exitCode == 0)
+            ++rendered;
+        else if (result.exitCode == 2 && result.output.contains ("it is a FIFO, not a regular file"))
+            ++refused;
+        else
+            ADD_FAILURE() << "run " << run << ": " << result.exitCode << " " << result.output;
+
+        out.deleteFile();
+    }
+
+    stop = true;
+    swapper.join();
+    EXPECT_EQ (rendered + refused, 40);
+}
+
+// The renderer follows a link to the file that it replaces and keeps the link; the file keeps
+// its permissions and, where the renderer may give it, its owner. A link to nothing is refused,
+// so that a link never makes a file where there was none.
+TEST_F (HostileRender, ReplacingAnOutputKeepsItsPermissionsOwnerAndLinks)
+{
+    const auto reference = file ("reference.wav");
+    ASSERT_EQ (runRender ({ in.getFullPathName(), reference.getFullPathName() }, 20000).exitCode, 0);
+    const auto sub = file ("sub");
+    ASSERT_TRUE (sub.createDirectory());
+
+    struct Case
+    {
+        const char* output; // what the renderer is given
+        const char* real; // the file that the output leads to
+        juce::StringArray links; // links to make: link, target, link, target...
+        mode_t mode;
+        bool otherOwner; // owned by another user (only root can make and keep that)
+    };
+    const Case cases[] = {
+        { "read-only.wav", "read-only.wav", {}, 0400, false },
+        { "group.wav", "group.wav", {}, 0640, false },
+        { "link.wav", "linked.wav", { "link.wav", "linked.wav" }, 0600, false },
+        { "chain.wav", "chained.wav", { "chain.wav", "middle.wav", "middle.wav", "chained.wav" }, 0444,
+            false },
+        { "elsewhere.wav", "sub/real.wav", { "elsewhere.wav", "sub/real.wav" }, 0644, false },
+        { "theirs.wav", "theirs.wav", {}, 0604, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        if (c.otherOwner && geteuid() != 0)
+            continue;
+
+        const auto real = previousOutput (c.real);
+        for (int i = 0; i + 1 < c.links.size(); i += 2)
+        {
+            ASSERT_EQ (symlink (c.links[i + 1].toRawUTF8(), file (c.links[i]).getFullPathName().toRawUTF8()),
+                0)
+                << c.output;
+        }
+
+        ASSERT_EQ (chmod (real.getFullPathName().toRawUTF8(), c.mode), 0);
+
+        if (c.otherOwner)
+        {
+            ASSERT_EQ (chown (real.getFullPathName().toRawUTF8(), 4321, 4321), 0);
+        }
+
+        const auto result = runRender ({ in.getFullPathName(), file (c.output).getFullPathName() }, 20000);
+        EXPECT_EQ (result.exitCode, 0) << c.output << ": " << result.output;
+
+        struct stat info;
+        ASSERT_EQ (stat (real.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_mode & 07777, c.mode) << c.output;
+        EXPECT_TRUE (real.hasIdenticalContentTo (reference)) << c.output;
+
+        if (c.otherOwner)
+        {
+            EXPECT_TRUE (info.st_uid == 4321 && info.st_gid == 4321) << c.output;
+        }
+
+        for (int i = 0; i + 1 < c.links.size(); i += 2)
+        {
+            const auto link = file (c.links[i]);
+            EXPECT_TRUE (link.isSymbolicLink()) << c.output << ": " << c.links[i];
+            EXPECT_EQ (link.getNativeLinkedTarget(), c.links[i + 1]) << c.output;
+        }
+
+        EXPECT_TRUE (hiddenFiles().isEmpty()) << c.output;
+        EXPECT_EQ (sub.getNumberOfChildFiles (juce::File::findFiles, ".*"), 0) << c.output;
+    }
+
+    ASSERT_EQ (symlink ("missing.wav", file ("dangling.wav").getFullPathName().toRawUTF8()), 0);
+    expectRefused ({ in.getFullPathName(), file ("dangling.wav").getFullPathName() },
+        "output is a symbolic link to a missing file: " + file ("dangling.wav").getFullPathName(),
+        file ("missing.wav"));
+    EXPECT_TRUE (file ("dangling.wav").isSymbolicLink());
+}
+
+// A name that the file system cannot hold is refused before any audio is read, let alone
+// rendered: even an input that is not audio at all gets this message first.
+TEST_F (HostileRender, AnOutputNameTooLongIsRefusedBeforeRendering)
+{
+    const auto notAudio = file ("text.wav");
+    ASSERT_TRUE (notAudio.replaceWithText ("not audio"));
+
+    const juce::String names[] = {
+        juce::String::repeatedString ("n", 252) + ".wav", // 256 bytes, one too many
+        juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x82\xac"), 84)
+            + ".wav", // 88 characters, 256 bytes
+    };
+
+    for (const auto& name : names)
+        for (const auto& input : { in, notAudio })
+            expectRefused ({ input.getFullPathName(), file (name).getFullPathName() },
+                "cannot write output file: " + file (name).getFullPathName() + " (file name too long)",
+                file ("out.wav"));
+}
+
+// Header fields that the framework's readers take wrongly: they refuse rates from 2^31 Hz and
+// zero channels for a reason they do not give, and take a data chunk before the format chunk
+// as no audio at all.
+TEST_F (HostileRender, HeaderFieldsTheFrameworkMisreadsAreNamed)
+{
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        { "rate-2-31.wav", wavFile (1, 2, 16, 4000, 4000, 0x80000000u),
+            "unsupported sample rate 2147483648 Hz (8000 to 192000 Hz)" },
+        { "rate-max.wav", wavFile (1, 2, 16, 4000, 4000, 0xffffffffu),
+            "unsupported sample rate 4294967295 Hz" },
+        { "rate-0.wav", wavFile (1, 2, 16, 4000, 4000, 0), "unsupported sample rate 0 Hz" },
+        { "no-channels.wav", wavFile (1, 0, 16, 4000, 4000), "0 channels (mono or stereo only)" },
+        { "no-channels-float.wav", wavFile (3, 0, 32, 4000, 4000), "0 channels (mono or stereo only)" },
+        { "rate-2-31.aifc", aifcFile ("NONE", 16, 1000, 2, 2147483648.0),
+            "unsupported sample rate 2147483648 Hz" },
+        { "rate-half.aifc", aifcFile ("NONE", 16, 1000, 2, 0.5), "unsupported sample rate 0.5 Hz" },
+        { "no-channels.aifc", aifcFile ("NONE", 16, 1000, 0), "0 channels (mono or stereo only)" },
+        { "data-first.wav", wavFile (1, 2, 16, 4000, 4000, 44100, true),
+            "not a valid WAV file (its data chunk comes before its format chunk)" },
+    };
+
+    for (const auto& c : cases)
+        expectRefused ({ withBytes (c.name, c.bytes).getFullPathName(), file ("out.wav").getFullPathName() },
+            c.mentions, file ("out.wav"));
 }

@@ -308,6 +308,13 @@ TEST_F (RenderFixture, BadAtArgumentsGetTheSameOneLineErrorsAsSet)
         { { "--at", "0.1", "dtype=1.5", in, out }, "whole number" },
         { { "--at", "0.1", "band8id", in, out }, "--at expects ID=VALUE" },
         { { "--at", "2", "band8id=3", in, out }, "past the end of the input" },
+        // Times whose sample number would not be a number: refused before the input is read,
+        // not applied at the start.
+        { { "--at", "1e300", "band10id=-72", in, out }, "time '1e300' for --at is beyond 10000000 seconds" },
+        { { "--at", "10000000.5", "band10id=-72", in, out }, "is beyond 10000000 seconds" },
+        { { "--at", "1e400", "band10id=-72", in, out }, "not a number of seconds" },
+        { { "--at", "inf", "band10id=-72", in, out }, "not a number of seconds" },
+        { { "--at", "nan", "band10id=-72", in, out }, "not a number of seconds" },
     };
 
     zerval::test::expectRefusedInOneLine (cases, juce::File (out));

@@ -5,17 +5,24 @@
 
 #include <FLAC/stream_decoder.h>
 
+#include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zerval::render
 {
 /** Passes reads through and remembers when one returned less than was asked for: the readers
-    of WAV and AIFF data fill such gaps with silence without saying so. */
+    of WAV and AIFF data fill such gaps with silence without saying so, and the FLAC reader
+    fills what it cannot decode. */
 class GuardedStream : public juce::InputStream
 {
 public:
     explicit GuardedStream (std::unique_ptr<juce::InputStream> streamToUse)
         : source (std::move (streamToUse))
+        , lengthAtOpen (source->getTotalLength())
     {
     }
 
@@ -33,6 +40,7 @@ public:
         {
             shortRead = true;
             shortReadStart = start;
+            shortReadEnd = start + juce::jmax (0, got);
         }
 
         // The masked chunk IDs read as "JUNK", a chunk every reader skips.
@@ -47,15 +55,108 @@ public:
 
     void clearShortRead() noexcept { shortRead = false; }
 
+    /** Whether a read since the last clearShortRead stopped before the end the file had when it
+        was opened: the file was cut while it was read. */
+    bool stoppedBeforeTheEnd() const noexcept { return shortRead && shortReadEnd < lengthAtOpen; }
+
     /** Positions of chunk IDs that the reader is to see as "JUNK". */
     std::vector<juce::int64> maskedChunkIds;
 
     bool shortRead = false;
-    juce::int64 shortReadStart = 0;
+    juce::int64 shortReadStart = 0, shortReadEnd = 0;
 
 private:
     std::unique_ptr<juce::InputStream> source;
+    juce::int64 lengthAtOpen;
 };
+
+/** Reads an open file descriptor, which it closes. Like the framework's file stream, its length
+    and end follow the file as it is now. */
+class DescriptorStream : public juce::InputStream
+{
+public:
+    explicit DescriptorStream (int fileDescriptor)
+        : fd (fileDescriptor)
+    {
+    }
+
+    ~DescriptorStream() override { ::close (fd); }
+
+    juce::int64 getTotalLength() override
+    {
+        struct stat info;
+        return ::fstat (fd, &info) == 0 ? (juce::int64) info.st_size : -1;
+    }
+
+    bool isExhausted() override { return position >= getTotalLength(); }
+    juce::int64 getPosition() override { return position; }
+
+    bool setPosition (juce::int64 newPosition) override
+    {
+        position = juce::jmax ((juce::int64) 0, newPosition);
+        return true;
+    }
+
+    int read (void* destBuffer, int maxBytesToRead) override
+    {
+        auto* to = static_cast<char*> (destBuffer);
+        int got = 0;
+
+        while (got < maxBytesToRead)
+        {
+            const auto n = ::pread (fd, to + got, (size_t) (maxBytesToRead - got), (off_t) position);
+
+            if (n < 0 && errno == EINTR)
+                continue;
+
+            if (n <= 0) // the end, or a read error: either way the data stops here
+                break;
+
+            got += (int) n;
+            position += n;
+        }
+
+        return got;
+    }
+
+private:
+    int fd;
+    juce::int64 position = 0;
+};
+
+std::unique_ptr<juce::InputStream> openRegularFile (const juce::File& file, juce::String& reason)
+{
+    // Without O_NONBLOCK, opening a FIFO waits for a writer; what was checked by name may have
+    // been swapped since, so the open file itself is what counts.
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+
+    if (fd < 0)
+    {
+        reason = juce::String (std::strerror (errno)).toLowerCase();
+        return {};
+    }
+
+    struct stat info;
+
+    if (::fstat (fd, &info) != 0)
+        reason = juce::String (std::strerror (errno)).toLowerCase();
+    else if (S_ISDIR (info.st_mode))
+        reason = "it is a folder";
+    else if (S_ISFIFO (info.st_mode))
+        reason = "it is a FIFO, not a regular file";
+    else if (S_ISCHR (info.st_mode) || S_ISBLK (info.st_mode))
+        reason = "it is a device, not a regular file";
+    else if (! S_ISREG (info.st_mode))
+        reason = "it is not a regular file";
+
+    if (reason.isNotEmpty())
+    {
+        ::close (fd);
+        return {};
+    }
+
+    return std::make_unique<DescriptorStream> (fd);
+}
 
 namespace
 {
@@ -270,13 +371,36 @@ namespace
         /** The largest channel count of any format (WAV) or common (AIFF) chunk, or 0 without one. */
         int channels = 0;
 
-        /** From the first format chunk (WAV) or the first common chunk long enough to name a
-            compression (AIFF): what explains a refusal by the framework's reader. */
+        /** From the first format chunk (WAV) or common chunk (AIFF): what explains a refusal by
+            the framework's reader. */
         bool hasFormat = false;
+        int formatChannels = 0;
+        double rate = 0.0;
+        bool rateReadable = false; ///< whether the framework's reader takes this rate at all
         juce::uint16 formatTag = 0; ///< WAV, the sub-format's tag for an extensible format
         unsigned int bits = 0; ///< WAV
+        bool hasCompression = false; ///< AIFC: a common chunk long enough to name one
         char compression[5] = {}; ///< AIFC
+
+        /** WAV: a data chunk before any format chunk, which the framework's reader takes as no
+            audio at all. */
+        bool dataBeforeFormat = false;
     };
+
+    /** An AIFF rate: an 80-bit extended float. The framework's reader takes only positive rates
+        from 2 up to below 2^30 Hz, and truncates them to whole hertz. */
+    void readAiffRate (const unsigned char bytes[10], ChunkWalk& walk)
+    {
+        const int exponent = ((bytes[0] & 0x7f) << 8) | bytes[1];
+        juce::uint64 mantissa = 0;
+
+        for (int i = 2; i < 10; ++i)
+            mantissa = (mantissa << 8) | bytes[i];
+
+        walk.rate = std::ldexp ((double) mantissa, exponent - 16383 - 63) * ((bytes[0] & 0x80) != 0 ? -1 : 1);
+        walk.rateReadable = (bytes[0] & 0x80) == 0 && bytes[0] > 0x3f && bytes[0] <= 0x40
+                            && (bytes[0] != 0x40 || bytes[1] <= 0x1c) && walk.rate >= 1.0;
+    }
 
     ChunkWalk walkChunks (juce::InputStream& in, Container container)
     {
@@ -301,13 +425,18 @@ namespace
                     [&type] (const char* name) { return std::memcmp (type, name, 4) == 0; }))
                 walk.metadataIds.push_back (at);
 
+            if (! bigEndian && std::memcmp (type, "data", 4) == 0 && ! walk.hasFormat)
+                walk.dataBeforeFormat = true;
+
             // The framework's readers take every format or common chunk they meet, so each one's
             // channel count counts.
             if (! bigEndian && std::memcmp (type, "fmt ", 4) == 0)
             {
                 auto format = (juce::uint16) in.readShort();
-                walk.channels = juce::jmax (walk.channels, (int) (juce::uint16) in.readShort());
-                in.skipNextBytes (10); // rate, bytes per second, block size
+                const int channels = (juce::uint16) in.readShort();
+                const auto rate = (juce::uint32) in.readInt();
+                walk.channels = juce::jmax (walk.channels, channels);
+                in.skipNextBytes (6); // bytes per second, block size
                 const auto bits = (unsigned int) (juce::uint16) in.readShort();
 
                 if (format == 0xfffe && length >= 40)
@@ -319,18 +448,29 @@ namespace
                 if (! walk.hasFormat)
                 {
                     walk.hasFormat = true;
+                    walk.formatChannels = channels;
+                    walk.rate = rate;
+                    walk.rateReadable = rate > 0 && rate < 0x80000000u; // read as a signed int
                     walk.formatTag = format;
                     walk.bits = bits;
                 }
             }
             else if (bigEndian && std::memcmp (type, "COMM", 4) == 0)
             {
-                walk.channels = juce::jmax (walk.channels, (int) (juce::uint16) in.readShortBigEndian());
+                const int channels = (juce::uint16) in.readShortBigEndian();
+                walk.channels = juce::jmax (walk.channels, channels);
 
-                if (! walk.hasFormat && length > 18)
+                if (! walk.hasFormat)
                 {
-                    in.skipNextBytes (16); // frames, bits, rate
-                    walk.hasFormat = in.read (walk.compression, 4) == 4;
+                    walk.hasFormat = true;
+                    walk.formatChannels = channels;
+                    in.skipNextBytes (6); // frames, bits
+                    unsigned char rate[10] = {};
+                    in.read (rate, 10);
+                    readAiffRate (rate, walk);
+
+                    if (length > 18)
+                        walk.hasCompression = in.read (walk.compression, 4) == 4;
                 }
             }
 
@@ -343,12 +483,28 @@ namespace
         return walk;
     }
 
+    juce::String rateText (double rate)
+    {
+        return std::abs (rate) < 1.0e15 && rate == std::floor (rate) ? juce::String ((juce::int64) rate)
+                                                                     : juce::String (rate);
+    }
+
     /** Why the framework refused a WAV or AIFF file, from what the walk found. */
     juce::String explainRefusal (const ChunkWalk& walk, Container container)
     {
+        if (! walk.hasFormat)
+            return container == Container::aiff ? "not a valid AIFF file (no usable common chunk)"
+                                                : "not a valid WAV file (no usable format chunk)";
+
+        if (walk.formatChannels == 0)
+            return "0 channels (mono or stereo only)";
+
+        if (! walk.rateReadable)
+            return "unsupported sample rate " + rateText (walk.rate) + " Hz (8000 to 192000 Hz)";
+
         if (container == Container::aiff)
         {
-            if (! walk.hasFormat)
+            if (! walk.hasCompression)
                 return "not a valid AIFF file (no usable common chunk)";
 
             char compression[5] = {};
@@ -361,9 +517,6 @@ namespace
             return "AIFC compression '" + juce::String (compression) + "' is not supported"
                    + " (NONE, twos, sowt or fl32 only)";
         }
-
-        if (! walk.hasFormat)
-            return "not a valid WAV file (no usable format chunk)";
 
         if (walk.formatTag == 3 || walk.formatTag == 1)
             return depthProblem (Container::wav, walk.bits, walk.formatTag == 3);
@@ -404,7 +557,9 @@ std::unique_ptr<AudioInput> AudioInput::open (std::unique_ptr<juce::InputStream>
         return {};
     }
 
-    const auto container = identify (*stream);
+    // Every read goes through the guard, which knows the length the file has now.
+    auto guard = std::make_unique<GuardedStream> (std::move (stream));
+    const auto container = identify (*guard);
 
     if (container == Container::unknown)
     {
@@ -413,10 +568,9 @@ std::unique_ptr<AudioInput> AudioInput::open (std::unique_ptr<juce::InputStream>
     }
 
     if (container == Container::flac)
-        if (error = FlacCheck (*stream).run(); error.isNotEmpty())
+        if (error = FlacCheck (*guard).run(); error.isNotEmpty())
             return {};
 
-    auto guard = std::make_unique<GuardedStream> (std::move (stream));
     ChunkWalk walk;
 
     if (container != Container::flac)
@@ -431,9 +585,16 @@ std::unique_ptr<AudioInput> AudioInput::open (std::unique_ptr<juce::InputStream>
             return {};
         }
 
+        if (walk.dataBeforeFormat)
+        {
+            error = "not a valid WAV file (its data chunk comes before its format chunk)";
+            return {};
+        }
+
         guard->maskedChunkIds = walk.metadataIds;
     }
 
+    guard->clearShortRead();
     std::unique_ptr<juce::AudioFormatReader> reader (
         formatFor (container)->createReaderFor (guard.get(), false));
 
@@ -446,6 +607,14 @@ std::unique_ptr<AudioInput> AudioInput::open (std::unique_ptr<juce::InputStream>
 
     auto* guardPointer = guard.release(); // the reader owns it now
     const bool pcmContainer = container != Container::flac;
+
+    // The FLAC reader reads its metadata as it opens: the file checked above may have been cut
+    // since.
+    if (! pcmContainer && guardPointer->stoppedBeforeTheEnd())
+    {
+        error = "the FLAC data stops short of the end it had when it was checked";
+        return {};
+    }
 
     if (pcmContainer && ! isReadableDepth (reader->bitsPerSample, reader->usesFloatingPointData))
     {
@@ -489,8 +658,10 @@ bool AudioInput::read (juce::AudioBuffer<float>& buffer, int numSamples, juce::i
 {
     guard->clearShortRead();
 
+    // WAV and AIFF data was checked to be all there, so any short read is a cut; a FLAC reader
+    // reads on up to the end of the file, which must be where it was.
     if (! reader->read (&buffer, 0, numSamples, position, true, getNumChannels() > 1)
-        || (checkEveryRead && guard->shortRead))
+        || (checkEveryRead ? guard->shortRead : guard->stoppedBeforeTheEnd()))
     {
         error = "the audio data stops at frame " + juce::String (position) + " of "
                 + juce::String (getLengthInSamples());

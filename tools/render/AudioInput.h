@@ -8,12 +8,18 @@ namespace zerval::render
 {
 class GuardedStream;
 
+/** The file opened for reading if it is a regular file, else nullptr with the reason. It is
+    opened without waiting (a FIFO would wait for a writer) and checked once open, so a file
+    swapped for a FIFO or device after a check by name is refused too. */
+std::unique_ptr<juce::InputStream> openRegularFile (const juce::File& file, juce::String& reason);
+
 /** The renderer's audio input. The format is chosen by the content, whatever the file is
     called. Refused with a reason: anything but WAV, AIFF and FLAC; sample formats that the
     reader would turn into noise (PCM depths other than 8, 16, 24 and 32 bits in WAV and AIFF)
     or cannot read (64-bit float, compressed WAV, AIFC compressions other than big- and
     little-endian PCM and 32-bit float); a header that declares more audio than the file holds;
-    FLAC data that is cut short, corrupt or does not match its checksum. Reads never pad. */
+    FLAC data that is cut short, corrupt or does not match its checksum; a WAV data chunk before
+    its format chunk. Reads never pad: a file cut while it is read makes the read fail. */
 class AudioInput
 {
 public:

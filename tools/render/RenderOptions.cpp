@@ -98,6 +98,11 @@ ParseResult parseCommandLine (const juce::StringArray& args)
             if (! seconds || *seconds < 0.0)
                 return fail ("time '" + *time + "' for --at is not a number of seconds from 0 up");
 
+            // Far beyond any input, and small enough that the sample it falls on is a number.
+            if (*seconds > maxAtSeconds)
+                return fail ("time '" + *time + "' for --at is beyond "
+                             + juce::String ((juce::int64) maxAtSeconds) + " seconds");
+
             std::pair<juce::String, float> setting;
             if (auto error = parseSetting (*change, setting, "--at"); error.isNotEmpty())
                 return fail (error);

@@ -8,6 +8,10 @@
 
 namespace zerval::render
 {
+/** The latest time that --at takes: about 116 days, past the end of any real input, and far
+    from where the sample number it falls on (at 192000 Hz) would overflow. */
+constexpr double maxAtSeconds = 1.0e7;
+
 /** A parameter change at a time of the input, applied at that sample as host automation would. */
 struct TimedSetting
 {

@@ -9,8 +9,14 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zerval::render
 {
@@ -20,7 +26,66 @@ namespace
     constexpr double maximumRate = 192000.0;
     constexpr double progressAfterSeconds = 5.0;
 
-    juce::String checkPaths (const RenderOptions& options)
+    juce::String describe (int code) { return juce::String (std::strerror (code)).toLowerCase(); }
+
+    /** Why the file system cannot hold a file at this path, or an empty string. */
+    juce::String checkName (const juce::File& output)
+    {
+        const auto path = output.getFullPathName();
+        struct stat info;
+
+        if (::lstat (path.toRawUTF8(), &info) != 0 && errno == ENAMETOOLONG)
+            return describe (ENAMETOOLONG);
+
+        const auto nameBytes = (long) output.getFileName().getNumBytesAsUTF8();
+        const auto limit =
+            ::pathconf (output.getParentDirectory().getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+
+        if (limit > 0 && nameBytes > limit)
+            return describe (ENAMETOOLONG);
+
+        return {};
+    }
+
+    /** Where the output goes: the path itself, or the file that its symbolic links lead to,
+        which is replaced while the links stay. A link to nothing is refused, so that a link
+        never makes a file where none was. Empty, or a message. */
+    juce::String resolveOutput (const juce::File& output, juce::File& resolved)
+    {
+        const auto path = output.getFullPathName();
+        resolved = output;
+        struct stat info;
+
+        if (::lstat (path.toRawUTF8(), &info) != 0 || ! S_ISLNK (info.st_mode))
+            return {};
+
+        // Opened as any program opens a file, so the kernel's rules on following links (in
+        // shared sticky folders, say) apply.
+        const int fd = ::open (path.toRawUTF8(), O_PATH | O_CLOEXEC);
+
+        if (fd < 0)
+            return errno == ENOENT ? "output is a symbolic link to a missing file: " + path
+                                   : "cannot write output file: " + path + " (" + describe (errno) + ")";
+
+        char target[PATH_MAX + 1] = {};
+        const auto procPath = "/proc/self/fd/" + juce::String (fd);
+        auto length = ::readlink (procPath.toRawUTF8(), target, PATH_MAX);
+
+        if (length <= 0 && ::realpath (path.toRawUTF8(), target) != nullptr)
+            length = (ssize_t) std::strlen (target);
+
+        const int error = errno;
+        ::close (fd);
+
+        if (length <= 0)
+            return "cannot write output file: " + path + " (" + describe (error) + ")";
+
+        resolved = juce::File (juce::String::fromUTF8 (target, (int) length));
+        return {};
+    }
+
+    /** Checks the files; output becomes the file to write (see resolveOutput). */
+    juce::String checkPaths (const RenderOptions& options, juce::File& output)
     {
         const auto inputPath = options.input.getFullPathName();
 
@@ -37,24 +102,31 @@ namespace
 
         const auto outputPath = options.output.getFullPathName();
 
+        // Before anything is rendered: the name is all that the final rename needs.
+        if (auto reason = checkName (options.output); reason.isNotEmpty())
+            return "cannot write output file: " + outputPath + " (" + reason + ")";
+
         if (options.output.isDirectory())
             return "output is a directory: " + outputPath;
 
+        if (auto error = resolveOutput (options.output, output); error.isNotEmpty())
+            return error;
+
         // Identities, not path texts: links, linked folders and hard links all lead to the
         // same file.
-        if (const auto output = files::identityOf (options.output))
+        if (const auto identity = files::identityOf (output))
         {
-            if (output == files::identityOf (options.input))
+            if (identity == files::identityOf (options.input))
                 return "output file is the same as the input: " + outputPath;
 
-            if (options.preset != juce::File() && output == files::identityOf (options.preset))
+            if (options.preset != juce::File() && identity == files::identityOf (options.preset))
                 return "output file is the same as the preset: " + outputPath;
 
-            if (auto reason = files::checkRegularFile (options.output); reason.isNotEmpty())
+            if (auto reason = files::checkRegularFile (output); reason.isNotEmpty())
                 return "cannot replace output " + outputPath + ": " + reason;
         }
 
-        const auto folder = options.output.getParentDirectory();
+        const auto folder = output.getParentDirectory();
 
         if (! folder.isDirectory())
             return "output folder does not exist: " + folder.getFullPathName();
@@ -114,11 +186,19 @@ namespace
 
 juce::String renderFile (const RenderOptions& options, bool showProgress)
 {
-    if (auto error = checkPaths (options); error.isNotEmpty())
+    juce::File outputFile;
+
+    if (auto error = checkPaths (options, outputFile); error.isNotEmpty())
         return error;
 
+    const auto outputPath = options.output.getFullPathName();
     juce::String inputError;
-    auto input = AudioInput::open (options.input.createInputStream(), inputError);
+    auto inputStream = openRegularFile (options.input, inputError);
+
+    if (inputStream == nullptr)
+        return "cannot read input " + options.input.getFullPathName() + ": " + inputError;
+
+    auto input = AudioInput::open (std::move (inputStream), inputError);
 
     if (input == nullptr)
         return "cannot read input (" + inputError + "): " + options.input.getFullPathName();
@@ -149,6 +229,7 @@ juce::String renderFile (const RenderOptions& options, bool showProgress)
         setParameter (id, value);
 
     // Automation in time order (changes at one time in the order given), each at its sample.
+    // Times are bounded by the parser, so the sample numbers fit.
     auto automation = options.automation;
     std::stable_sort (automation.begin(), automation.end(),
         [] (const TimedSetting& a, const TimedSetting& b) { return a.seconds < b.seconds; });
@@ -163,29 +244,40 @@ juce::String renderFile (const RenderOptions& options, bool showProgress)
     if (! processor.prepareForOfflineRendering (rate, options.blockSize))
         return "internal error: the console impulse responses did not load";
 
-    TemporaryOutput temp (options.output);
+    TemporaryOutput temp (outputFile);
 
     if (temp.getError().isNotEmpty())
-        return "cannot write output file: " + options.output.getFullPathName() + " (" + temp.getError() + ")";
+        return "cannot write output file: " + outputPath + " (" + temp.getError() + ")";
+
+    const auto writeFailure = [&temp, &outputPath]
+    {
+        const auto& reason = temp.getWriteError();
+        return "error writing output file: " + outputPath + (reason.isEmpty() ? "" : " (" + reason + ")");
+    };
+
+    const auto total = input->getLengthInSamples();
+    juce::int64 expectedBytes = 0;
 
     {
-        auto stream = temp.getFile().createOutputStream();
+        auto stream = temp.createStream();
 
         if (stream == nullptr)
-            return "cannot write output file: " + options.output.getFullPathName();
+            return "cannot write output file: " + outputPath;
 
-        std::unique_ptr<juce::OutputStream> streamForWriter (std::move (stream));
-        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
-            streamForWriter.get(), rate, (unsigned int) numChannels, 32, {}, 0));
+        auto* rawStream = stream.get();
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            juce::WavAudioFormat().createWriterFor (rawStream, rate, (unsigned int) numChannels, 32, {}, 0));
 
         if (writer == nullptr)
-            return "cannot write output file: " + options.output.getFullPathName();
+            return "cannot write output file: " + outputPath;
 
-        streamForWriter.release(); // the writer owns the stream now
+        stream.release(); // the writer owns the stream now
+
+        // The header has one size whatever follows (the writer pads it for RF64).
+        expectedBytes = rawStream->getPosition() + total * numChannels * (juce::int64) sizeof (float);
 
         juce::AudioBuffer<float> buffer (numChannels, options.blockSize);
         juce::MidiBuffer midi;
-        const auto total = input->getLengthInSamples();
         ProgressBar progress (showProgress && total > (juce::int64) (progressAfterSeconds * rate));
 
         size_t nextChange = 0;
@@ -205,25 +297,30 @@ juce::String renderFile (const RenderOptions& options, bool showProgress)
             juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), numChannels, 0, (int) n);
 
             if (juce::String readError; ! input->read (block, (int) n, position, readError))
+            {
+                progress.finish();
                 return "error reading input (" + readError + "): " + options.input.getFullPathName();
+            }
 
             processor.processBlock (block, midi);
 
             if (! writer->writeFromAudioSampleBuffer (block, 0, (int) n))
-                return "error writing output file: " + options.output.getFullPathName();
+            {
+                progress.finish();
+                return writeFailure();
+            }
 
             progress.show (position + n, total);
         }
 
         progress.finish();
+    } // the writer completes the header, and the stream writes what it holds
 
-        if (! writer->flush())
-            return "error writing output file: " + options.output.getFullPathName();
-    }
+    if (! temp.finishWriting (expectedBytes))
+        return writeFailure();
 
     if (! temp.commit())
-        return "cannot move the rendered file into place: " + options.output.getFullPathName() + " ("
-               + temp.getError() + ")";
+        return "cannot move the rendered file into place: " + outputPath + " (" + temp.getError() + ")";
 
     return {};
 }
