@@ -1,5 +1,6 @@
 // Cost per stereo frame of each mode, next to a plain seven-biquad float cascade that runs left and
-// right together, all measured in the same run. Run through `make bench` (a Release build).
+// right together, all measured in the same run. Run through `make bench` (a Release build). The
+// figures are CPU time: on a shared machine, time waiting for a core is not the code's.
 
 #include "PluginProcessor.h"
 
@@ -141,7 +142,7 @@ public:
     {
         ConsoleReporter::ReportRuns (runs);
         for (auto& run : runs)
-            nsPerFrame[run.benchmark_name()] = run.GetAdjustedRealTime()
+            nsPerFrame[run.benchmark_name()] = run.GetAdjustedCPUTime()
                                                / benchmark::GetTimeUnitMultiplier (run.time_unit) * 1e9
                                                / framesPerRun;
     }

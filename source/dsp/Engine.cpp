@@ -393,11 +393,13 @@ void Engine::runOversampledBands (Path& path, StereoSample* data, int numFrames)
 
     for (int s = lowShelfSection; s <= highShelfSection; ++s)
     {
-        auto& phases = path.bandPhases[(size_t) (s - lowShelfSection)];
+        auto* phases = path.bandPhases[(size_t) (s - lowShelfSection)].data();
+        const auto& c = coefficients[(size_t) s];
 
-        for (int phase = 0; phase < factor; ++phase)
-            phases[(size_t) phase].processShaped (data + phase, numFrames, coefficients[(size_t) s], curve,
-                factor);
+        if (factor == 2)
+            StereoBiquad::processShapedPhases<2> (phases, data, numFrames, c, curve);
+        else
+            StereoBiquad::processShapedPhases<4> (phases, data, numFrames, c, curve);
     }
 }
 

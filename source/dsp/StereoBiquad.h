@@ -30,34 +30,67 @@ struct StereoBiquad
     void process (const StereoSample* in, StereoSample* out, int numFrames,
         const BiquadCoefficients& c) noexcept
     {
-        run (in, out, numFrames, 1, c, [] (StereoSample, StereoSample y) { return y; });
+        run (in, out, numFrames, c, [] (StereoSample, StereoSample y) { return y; });
     }
 
     /** Filters in place and keeps only a shaped share of the change: x + shape (F(x) − x). The
-        shaping sits off the filter's recursion, so consecutive samples overlap in the pipeline.
-        With a stride, it filters every stride-th sample only: a filter run at a multiple of its
-        rate, one state per phase, is F(z^stride) and has F's response below the lower Nyquist
-        frequency. */
+        shaping sits off the filter's recursion, so consecutive samples overlap in the pipeline. */
     template <typename Shape>
-    void processShaped (StereoSample* data, int numFrames, const BiquadCoefficients& c, const Shape& shape,
-        int stride = 1) noexcept
+    void processShaped (StereoSample* data, int numFrames, const BiquadCoefficients& c,
+        const Shape& shape) noexcept
     {
-        run (data, data, numFrames, stride, c,
+        run (data, data, numFrames, c,
             [&shape] (StereoSample x, StereoSample y) { return x + shape (y - x); });
     }
 
-    /** Filters every stride-th sample in place (see processShaped). */
-    void processStrided (StereoSample* data, int numFrames, int stride, const BiquadCoefficients& c) noexcept
+    /** Like processShaped, for a signal at `Phases` times the filters' rate: filter p takes the
+        samples p, p + Phases, p + 2 Phases … of numFrames × Phases samples, so together they are
+        F(z^Phases), which has F's response below the lower rate's Nyquist frequency. Their
+        recursions are independent and run interleaved, each exactly as processShaped runs. */
+    template <int Phases, typename Shape>
+    static void processShapedPhases (StereoBiquad* filters, StereoSample* data, int numFrames,
+        const BiquadCoefficients& c, const Shape& shape) noexcept
     {
-        run (data, data, numFrames, stride, c, [] (StereoSample, StereoSample y) { return y; });
+        const StereoSample b0 = splat (c.b0), b1 = splat (c.b1), b2 = splat (c.b2), a1 = splat (c.a1),
+                           a2 = splat (c.a2);
+        StereoSample sx1[Phases], sx2[Phases], sy1[Phases], sy2[Phases];
+
+        for (int p = 0; p < Phases; ++p)
+        {
+            sx1[p] = filters[p].x1;
+            sx2[p] = filters[p].x2;
+            sy1[p] = filters[p].y1;
+            sy2[p] = filters[p].y2;
+        }
+
+        for (int i = 0; i < numFrames; ++i)
+            for (int p = 0; p < Phases; ++p)
+            {
+                StereoSample& sample = data[i * Phases + p];
+                const StereoSample x = sample;
+                const StereoSample y = ((b0 * x + b1 * sx1[p] + b2 * sx2[p]) - a2 * sy2[p]) - a1 * sy1[p];
+                sx2[p] = sx1[p];
+                sx1[p] = x;
+                sy2[p] = sy1[p];
+                sy1[p] = y;
+                sample = x + shape (y - x);
+            }
+
+        for (int p = 0; p < Phases; ++p)
+        {
+            filters[p].x1 = sx1[p];
+            filters[p].x2 = sx2[p];
+            filters[p].y1 = sy1[p];
+            filters[p].y2 = sy2[p];
+        }
     }
 
 private:
-    /** The recursion over numFrames samples `stride` apart, with the coefficients and state in
-        registers; `output` (x, y) gives what is stored for each sample. */
+    /** The recursion, with the coefficients and state in registers; `output` (x, y) gives what is
+        stored for each sample. */
     template <typename Output>
-    void run (const StereoSample* in, StereoSample* out, int numFrames, int stride,
-        const BiquadCoefficients& c, Output output) noexcept
+    void run (const StereoSample* in, StereoSample* out, int numFrames, const BiquadCoefficients& c,
+        Output output) noexcept
     {
         const StereoSample b0 = splat (c.b0), b1 = splat (c.b1), b2 = splat (c.b2), a1 = splat (c.a1),
                            a2 = splat (c.a2);
@@ -65,13 +98,13 @@ private:
 
         for (int i = 0; i < numFrames; ++i)
         {
-            const StereoSample x = in[i * stride];
+            const StereoSample x = in[i];
             const StereoSample y = ((b0 * x + b1 * sx1 + b2 * sx2) - a2 * sy2) - a1 * sy1;
             sx2 = sx1;
             sx1 = x;
             sy2 = sy1;
             sy1 = y;
-            out[i * stride] = output (x, y);
+            out[i] = output (x, y);
         }
 
         x1 = sx1;
