@@ -27,6 +27,14 @@ ZervalAudioProcessor::~ZervalAudioProcessor() = default;
 //==============================================================================
 void ZervalAudioProcessor::prepareToPlay (double newSampleRate, int)
 {
+    // A rate the engine cannot run at leaves it unprepared: the audio passes through unchanged
+    // until a host prepares at a supported rate.
+    if (! zerval::dsp::Engine::supportsSampleRate (newSampleRate))
+    {
+        preparedChannels = 0;
+        return;
+    }
+
     // The band designs take the rate in single precision.
     designRate = (double) (float) newSampleRate;
     preparedChannels = juce::jmax (1, getTotalNumOutputChannels());
@@ -39,7 +47,7 @@ void ZervalAudioProcessor::reset() { engine.reset(); }
 bool ZervalAudioProcessor::prepareForOfflineRendering (double newSampleRate, int maximumBlockSize)
 {
     prepareToPlay (newSampleRate, maximumBlockSize);
-    return engine.getSampleRate() > 0.0;
+    return preparedChannels > 0;
 }
 
 //==============================================================================
