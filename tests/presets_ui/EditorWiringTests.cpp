@@ -181,6 +181,17 @@ TEST_F (EditorWiring, OpeningTheBrowserListsPresetsSavedWhileItWasClosedAndTheFa
         zerval::presets::factoryPresets().size());
 }
 
+TEST_F (EditorWiring, AFactoryCopyThatFailsIsNoticedWhenTheBrowserOpens)
+{
+    temp.write ("Presets/Factory", juce::String ("a file where the factory folder should be"));
+    editor->setBrowserShown (true);
+
+    ASSERT_NE (topAlert(), nullptr);
+    EXPECT_EQ (topAlert()->getName(), "Factory presets not copied");
+    EXPECT_TRUE (topAlert()->getDescription().contains (presetFolder().getChildFile ("Factory").getFullPathName()))
+        << topAlert()->getDescription();
+}
+
 TEST_F (EditorWiring, AfterClosingWithTheBrowserOpenTheFirstToggleClickOpensItAgain)
 {
     putOnDesktop();
