@@ -197,10 +197,11 @@ void ZervalAudioProcessorEditor::setBrowserShown (bool shouldBeShown)
                 getTopLevelComponent());
     }
 
+    // A folder listed before is scanned again only if it changed since.
     if (browser.directoryList.getDirectory() != folder.get())
-        browser.directoryList.setDirectory (folder.get(), true, true);
+        browser.directoryList.setDirectory (folder.get());
     else
-        browser.directoryList.refresh();
+        browser.fileTree.refreshIfChanged();
 
     if (browserShown)
         animator.fadeIn (&browser, browserFadeMs);
