@@ -194,6 +194,12 @@ double cpuMs()
            + (double) usage.ru_stime.tv_sec * 1000.0 + (double) usage.ru_stime.tv_usec / 1000.0;
 }
 
+/** How long the idle CPU is measured: 2 s, or ZERVAL_PRESET_BENCH_IDLE_MS. */
+double idleMs()
+{
+    return juce::SystemStats::getEnvironmentVariable ("ZERVAL_PRESET_BENCH_IDLE_MS", "2000").getDoubleValue();
+}
+
 /** Percent of one core used while the message loop idles for the given time. */
 double idleCpuPercent (double ms)
 {
@@ -205,7 +211,9 @@ double idleCpuPercent (double ms)
 
 juce::File makeFlatPresetFolder (int count)
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+    // In memory where it can be: deleting 100 000 files from a disk takes minutes.
+    const juce::File shm ("/dev/shm");
+    auto folder = (shm.isDirectory() ? shm : juce::File::getSpecialLocation (juce::File::tempDirectory))
                       .getNonexistentChildFile ("zerval-preset-bench-flat", {}, false);
     folder.createDirectory();
 
@@ -233,7 +241,12 @@ bool benchFlatFolder (int count)
         listed += entry.getFile().getFileName().isNotEmpty() ? 1 : 0;
 
     const auto referenceMs = nowMs() - referenceStart;
-    const auto idleWithoutBrowser = idleCpuPercent (2000.0);
+    const auto idleWithoutBrowser = idleCpuPercent (idleMs());
+
+    // The save dialog's folder choice lists the sub-folders on the message thread.
+    const auto subFoldersStart = nowMs();
+    const auto subFolders = zerval::PresetFolder (folder, folder).listSubFolders();
+    const auto subFoldersMs = nowMs() - subFoldersStart;
 
     ZervalAudioProcessor processor;
     processor.getPresetFolder() = zerval::PresetFolder (folder, folder);
@@ -258,7 +271,8 @@ bool benchFlatFolder (int count)
     const auto reopenMs = nowMs() - reopenStart;
     const bool rescanned = browser.directoryList.isStillLoading();
 
-    const auto idleWithBrowser = idleCpuPercent (2000.0);
+    std::cerr << "idle with the browser open (" << count << " presets)" << std::endl;
+    const auto idleWithBrowser = idleCpuPercent (idleMs());
 
     std::cout << "Flat folder of " << count << " presets (plain listing: " << referenceMs << " ms, " << listed
               << " files)\n"
@@ -269,6 +283,8 @@ bool benchFlatFolder (int count)
               << "  meanwhile, painting every " << paintIntervalMs << " ms: " << figures.paintMs.size()
               << " paints of " << summarise (figures.paintMs) << ", ticks apart "
               << summarise (figures.tickGapMs) << "\n"
+              << "  sub-folders for the save dialog: " << subFoldersMs << " ms ("
+              << subFoldersMs / referenceMs << "x the plain listing, " << subFolders.size() << " found)\n"
               << "  reopening, folder unchanged: " << reopenMs << " ms"
               << (rescanned ? " (RESCANNED)" : ", no rescan") << "\n"
               << "  idle afterwards: " << idleWithBrowser << " % of a core with the browser, "
@@ -323,8 +339,12 @@ int main()
 
     folder.deleteRecursively();
 
+    const auto only =
+        juce::SystemStats::getEnvironmentVariable ("ZERVAL_PRESET_BENCH_ONLY", {}).getIntValue();
+
     for (const int count : { 5000, 100000 })
-        complete = benchFlatFolder (count) && complete;
+        if (only == 0 || only == count)
+            complete = benchFlatFolder (count) && complete;
 
     return complete ? 0 : 1;
 }

@@ -2,6 +2,8 @@
 
 #include "skins/MorvekBrowserSkin.h"
 
+#include <algorithm>
+#include <limits>
 #include <set>
 
 class PresetTree::Row
@@ -18,6 +20,8 @@ public:
 
     ~Row() override
     {
+        tree.forgetFill (this);
+
         if (ownListing != nullptr)
             ownListing->removeChangeListener (this);
     }
@@ -79,7 +83,8 @@ public:
             tree.onPresetDoubleClicked (file);
     }
 
-    /** The rows again from the latest list, keeping open the sub-folders that were open. */
+    /** The rows again from the latest list, keeping open the sub-folders that were open. A long
+        list is turned into rows a part at a time (see fill). */
     void rebuild()
     {
         if (shownListing == nullptr)
@@ -90,24 +95,42 @@ public:
         if (entries == shownEntries)
             return;
 
-        shownEntries = entries;
-        std::set<juce::String> openFolders;
-
         for (int i = 0; i < getNumSubItems(); ++i)
             if (auto* sub = getSubItem (i); sub->isOpen())
-                openFolders.insert (static_cast<Row*> (sub)->file.getFileName());
+                foldersToReopen.insert (static_cast<Row*> (sub)->file.getFileName());
 
+        shownEntries = entries;
+        shownFolder = shownListing->getDirectory();
+        filled = 0;
         clearSubItems();
-        const auto folder = shownListing->getDirectory();
 
-        for (const auto& entry : *entries)
+        if (! fill (PresetTree::rowsAtOnce))
+            tree.fillLater (this);
+    }
+
+    /** Adds up to count more rows of the shown list; true once every row is there. */
+    bool fill (size_t count)
+    {
+        if (shownEntries == nullptr)
+            return true;
+
+        const auto end = std::min (shownEntries->size(), filled + count);
+
+        for (; filled < end; ++filled)
         {
-            auto* row = new Row (tree, folder.getChildFile (entry.name), entry.isFolder);
+            const auto& entry = (*shownEntries)[filled];
+            auto* row = new Row (tree, shownFolder.getChildFile (entry.name), entry.isFolder);
             addSubItem (row);
 
-            if (entry.isFolder && openFolders.count (entry.name) > 0)
+            if (entry.isFolder && foldersToReopen.erase (entry.name) > 0)
                 row->setOpen (true);
         }
+
+        if (filled < shownEntries->size())
+            return false;
+
+        foldersToReopen.clear();
+        return true;
     }
 
     void refreshOpenFolders()
@@ -142,6 +165,9 @@ private:
     std::unique_ptr<zerval::presets::PresetListing> ownListing;
     zerval::presets::PresetListing* shownListing = nullptr;
     std::shared_ptr<const zerval::presets::ListedEntries> shownEntries;
+    juce::File shownFolder;
+    size_t filled = 0;
+    std::set<juce::String> foldersToReopen;
 
     JUCE_DECLARE_NON_COPYABLE (Row)
 };
@@ -159,8 +185,10 @@ PresetTree::PresetTree (zerval::presets::PresetListing& listing)
 
 PresetTree::~PresetTree()
 {
+    stopTimer();
     rootListing.removeChangeListener (this);
     setRootItem (nullptr);
+    root.reset();
 }
 
 void PresetTree::setItemHeight (int newHeight)
@@ -178,7 +206,54 @@ void PresetTree::setItemHeight (int newHeight)
     root->showListing (rootListing);
 }
 
-void PresetTree::refresh() { root->rebuildOpenFolders(); }
+void PresetTree::refresh()
+{
+    root->rebuildOpenFolders();
+    fillAllNow();
+}
+
+void PresetTree::fillLater (Row* row)
+{
+    if (std::find (rowsToFill.begin(), rowsToFill.end(), row) == rowsToFill.end())
+        rowsToFill.push_back (row);
+
+    if (! isTimerRunning())
+        startTimer (1);
+}
+
+void PresetTree::forgetFill (Row* row)
+{
+    rowsToFill.erase (std::remove (rowsToFill.begin(), rowsToFill.end(), row), rowsToFill.end());
+}
+
+void PresetTree::fillAllNow()
+{
+    while (! rowsToFill.empty())
+    {
+        auto* row = rowsToFill.front();
+        forgetFill (row);
+        row->fill (std::numeric_limits<size_t>::max());
+    }
+
+    stopTimer();
+}
+
+void PresetTree::timerCallback()
+{
+    // A part of each waiting list, a few milliseconds' worth, then back to the other messages.
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 8.0;
+
+    while (! rowsToFill.empty() && juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        auto* row = rowsToFill.front();
+
+        if (row->fill (rowsAtOnce / 4))
+            forgetFill (row);
+    }
+
+    if (rowsToFill.empty())
+        stopTimer();
+}
 
 void PresetTree::refreshIfChanged()
 {

@@ -14,6 +14,7 @@
 class PresetTree
     : public juce::TreeView
     , private juce::ChangeListener
+    , private juce::Timer
 {
 public:
     explicit PresetTree (zerval::presets::PresetListing& rootListing);
@@ -22,8 +23,13 @@ public:
     void setItemHeight (int newHeight);
     int getItemHeight() const noexcept { return itemHeight; }
 
-    /** Makes the rows again from the latest lists of the root and of every open sub-folder. */
+    /** Makes the rows again from the latest lists of the root and of every open sub-folder, all
+        of them at once. */
     void refresh();
+
+    /** Lists of more rows than this are turned into rows a part at a time between other messages,
+        so that the message thread never stops for long. */
+    static constexpr size_t rowsAtOnce = 2000;
 
     /** Rescans the root and every open sub-folder that changed since it was listed. */
     void refreshIfChanged();
@@ -34,7 +40,15 @@ public:
     class Row;
 
 private:
+    friend class Row;
+
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void timerCallback() override;
+    void fillLater (Row* row);
+    void forgetFill (Row* row);
+    void fillAllNow();
+
+    std::vector<Row*> rowsToFill;
 
     zerval::presets::PresetListing& rootListing;
     std::unique_ptr<Row> root;
