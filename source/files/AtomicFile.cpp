@@ -60,9 +60,13 @@ juce::Result replaceFileAtomically (const juce::File& target, const void* data, 
     if (replacing && S_ISDIR (existing.st_mode))
         return juce::Result::fail ("a folder of that name is in the way");
 
-    auto pattern = folder.getChildFile ("." + target.getFileName().substring (0, 200) + ".XXXXXX")
-                       .getFullPathName()
-                       .toStdString();
+    // Hidden, and short enough for any file system whatever the target's name.
+    auto stem = target.getFileName();
+
+    while (stem.getNumBytesAsUTF8() > 200)
+        stem = stem.dropLastCharacters (1);
+
+    auto pattern = folder.getChildFile ("." + stem + ".XXXXXX").getFullPathName().toStdString();
     const int fd = ::mkostemp (pattern.data(), O_CLOEXEC);
 
     if (fd < 0)
