@@ -1,6 +1,10 @@
 // How long the preset browser takes to list a large preset folder (2000 presets in 50
 // sub-folders, every sub-folder opened in the tree), how the message thread keeps painting
-// meanwhile, and how long one preset takes to load.
+// meanwhile, and how long one preset takes to load. Then folders of 5 000 and 100 000 presets:
+// the time to the first rows and to the whole list against a plain listing of the same folder
+// (RangedDirectoryIterator, measured in the same run), the longest the message thread went
+// without painting, the time a reopening takes, and the CPU the open browser uses while idle
+// afterwards against the same idle time with no browser.
 // Run: build/bench/zerval_preset_bench (under tools/with-display.sh when there is no display).
 
 #include "PluginProcessor.h"
@@ -11,6 +15,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <sys/resource.h>
 #include <vector>
 
 namespace juce
@@ -103,7 +108,7 @@ std::ostream& operator<< (std::ostream& out, const Summary& s)
     return out << s.median << " / " << s.max << " ms";
 }
 
-int countPresetRows (juce::FileTreeComponent& tree)
+int countPresetRows (PresetTree& tree)
 {
     int rows = 0;
 
@@ -142,13 +147,15 @@ juce::File makePresetFolder()
 
 /** Opens a browser on the preset folder, waits until its root is listed, opens every sub-folder
     in the tree and waits until every preset is listed. */
+struct AlwaysShown : public zerval::ui::BrowserToggle
+{
+    bool isBrowserShown() const noexcept override { return true; }
+    void setBrowserShown (bool) override {}
+};
+
 bool listOnce (ZervalAudioProcessor& processor, Figures& figures)
 {
-    struct : public zerval::ui::BrowserToggle
-    {
-        bool isBrowserShown() const noexcept override { return true; }
-        void setBrowserShown (bool) override {}
-    } alwaysShown;
+    AlwaysShown alwaysShown;
 
     const auto start = nowMs();
     QXMIDIbrowser browser (processor.getStateStore(), processor.getPresetFolder(), alwaysShown);
@@ -177,6 +184,114 @@ bool listOnce (ZervalAudioProcessor& processor, Figures& figures)
 
     probe.stopTimer();
     return rootListed && allListed;
+}
+/** CPU time this process used, user and system, in ms. */
+double cpuMs()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) usage.ru_utime.tv_sec * 1000.0 + (double) usage.ru_utime.tv_usec / 1000.0
+           + (double) usage.ru_stime.tv_sec * 1000.0 + (double) usage.ru_stime.tv_usec / 1000.0;
+}
+
+/** How long the idle CPU is measured: 2 s, or ZERVAL_PRESET_BENCH_IDLE_MS. */
+double idleMs()
+{
+    return juce::SystemStats::getEnvironmentVariable ("ZERVAL_PRESET_BENCH_IDLE_MS", "2000").getDoubleValue();
+}
+
+/** Percent of one core used while the message loop idles for the given time. */
+double idleCpuPercent (double ms)
+{
+    const auto startCpu = cpuMs();
+    const auto start = nowMs();
+    pumpUntil ([] { return false; }, ms);
+    return 100.0 * (cpuMs() - startCpu) / (nowMs() - start);
+}
+
+juce::File makeFlatPresetFolder (int count)
+{
+    // In memory where it can be: deleting 100 000 files from a disk takes minutes.
+    const juce::File shm ("/dev/shm");
+    auto folder = (shm.isDirectory() ? shm : juce::File::getSpecialLocation (juce::File::tempDirectory))
+                      .getNonexistentChildFile ("zerval-preset-bench-flat", {}, false);
+    folder.createDirectory();
+
+    ZervalAudioProcessor donor;
+    juce::MemoryBlock blob;
+    donor.getStateInformation (blob);
+
+    for (int p = 0; p < count; ++p)
+        folder.getChildFile ("Preset " + juce::String (p + 1) + zerval::presets::fileExtension)
+            .replaceWithData (blob.getData(), blob.getSize());
+
+    return folder;
+}
+
+/** A flat folder of count presets: first rows, whole list, paint gaps, reopening, idle CPU. */
+bool benchFlatFolder (int count)
+{
+    const auto folder = makeFlatPresetFolder (count);
+
+    // The reference: a plain listing of the same folder's presets, as any program would make it.
+    const auto referenceStart = nowMs();
+    int listed = 0;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*.qxp", juce::File::findFiles))
+        listed += entry.getFile().getFileName().isNotEmpty() ? 1 : 0;
+
+    const auto referenceMs = nowMs() - referenceStart;
+    const auto idleWithoutBrowser = idleCpuPercent (idleMs());
+
+    // The save dialog's folder choice lists the sub-folders on the message thread.
+    const auto subFoldersStart = nowMs();
+    const auto subFolders = zerval::PresetFolder (folder, folder).listSubFolders();
+    const auto subFoldersMs = nowMs() - subFoldersStart;
+
+    ZervalAudioProcessor processor;
+    processor.getPresetFolder() = zerval::PresetFolder (folder, folder);
+    AlwaysShown alwaysShown;
+    Figures figures;
+
+    const auto start = nowMs();
+    QXMIDIbrowser browser (processor.getStateStore(), processor.getPresetFolder(), alwaysShown);
+    browser.setBounds (0, 0, 1704, 484);
+    PaintProbe probe (browser, figures);
+    probe.startTimer (paintIntervalMs);
+
+    auto* root = browser.fileTree.getRootItem();
+    const bool firstShown = pumpUntil ([root] { return root->getNumSubItems() > 0; }, 600000.0);
+    const auto firstMs = nowMs() - start;
+    const bool allShown = pumpUntil ([root, count] { return root->getNumSubItems() == count; }, 600000.0);
+    const auto allMs = nowMs() - start;
+    probe.stopTimer();
+
+    const auto reopenStart = nowMs();
+    browser.fileTree.refreshIfChanged();
+    const auto reopenMs = nowMs() - reopenStart;
+    const bool rescanned = browser.directoryList.isStillLoading();
+
+    std::cerr << "idle with the browser open (" << count << " presets)" << std::endl;
+    const auto idleWithBrowser = idleCpuPercent (idleMs());
+
+    std::cout << "Flat folder of " << count << " presets (plain listing: " << referenceMs << " ms, " << listed
+              << " files)\n"
+              << "  first rows shown:  " << firstMs << " ms (" << firstMs / referenceMs
+              << "x the plain listing)\n"
+              << "  whole list shown:  " << allMs << " ms (" << allMs / referenceMs
+              << "x the plain listing)\n"
+              << "  meanwhile, painting every " << paintIntervalMs << " ms: " << figures.paintMs.size()
+              << " paints of " << summarise (figures.paintMs) << ", ticks apart "
+              << summarise (figures.tickGapMs) << "\n"
+              << "  sub-folders for the save dialog: " << subFoldersMs << " ms ("
+              << subFoldersMs / referenceMs << "x the plain listing, " << subFolders.size() << " found)\n"
+              << "  reopening, folder unchanged: " << reopenMs << " ms"
+              << (rescanned ? " (RESCANNED)" : ", no rescan") << "\n"
+              << "  idle afterwards: " << idleWithBrowser << " % of a core with the browser, "
+              << idleWithoutBrowser << " % without\n";
+
+    folder.deleteRecursively();
+    return firstShown && allShown && ! rescanned;
 }
 } // namespace
 
@@ -223,5 +338,13 @@ int main()
               << "\n";
 
     folder.deleteRecursively();
+
+    const auto only =
+        juce::SystemStats::getEnvironmentVariable ("ZERVAL_PRESET_BENCH_ONLY", {}).getIntValue();
+
+    for (const int count : { 5000, 100000 })
+        if (only == 0 || only == count)
+            complete = benchFlatFolder (count) && complete;
+
     return complete ? 0 : 1;
 }

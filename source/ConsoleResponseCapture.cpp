@@ -1,11 +1,14 @@
 #include "ConsoleResponseCapture.h"
 
 #include "BinaryData.h"
+#include "dsp/Engine.h"
 
 #include <juce_dsp/juce_dsp.h>
 
-#include <map>
+#include <algorithm>
+#include <cmath>
 #include <mutex>
+#include <utility>
 
 namespace zerval
 {
@@ -45,22 +48,62 @@ namespace
     }
 } // namespace
 
+namespace
+{
+    struct Cache
+    {
+        std::mutex mutex;
+        std::vector<std::pair<double, std::shared_ptr<const dsp::ConsoleResponses>>>
+            entries; ///< newest first
+    };
+
+    Cache& cache()
+    {
+        static Cache c;
+        return c;
+    }
+} // namespace
+
 std::shared_ptr<const dsp::ConsoleResponses> consoleResponsesFor (double sampleRate)
 {
-    static std::mutex mutex;
-    static std::map<double, std::shared_ptr<const dsp::ConsoleResponses>> cache;
+    // Outside the engine's rates the resampling loses its meaning or never ends (at 0 Hz).
+    if (! dsp::Engine::supportsSampleRate (sampleRate))
+        sampleRate = std::isnan (sampleRate)
+                         ? dsp::Engine::minSampleRate
+                         : std::clamp (sampleRate, dsp::Engine::minSampleRate, dsp::Engine::maxSampleRate);
 
-    const std::lock_guard<std::mutex> lock (mutex);
-    auto& entry = cache[sampleRate];
+    auto& c = cache();
+    const std::lock_guard<std::mutex> lock (c.mutex);
+    auto found = std::find_if (c.entries.begin(), c.entries.end(),
+        [sampleRate] (const auto& entry) { return entry.first == sampleRate; });
 
-    if (entry == nullptr)
+    if (found != c.entries.end())
     {
-        auto responses = std::make_shared<dsp::ConsoleResponses>();
-        responses->input = preparedResponse (BinaryData::cin_wav, BinaryData::cin_wavSize, sampleRate);
-        responses->output = preparedResponse (BinaryData::cout_wav, BinaryData::cout_wavSize, sampleRate);
-        entry = std::move (responses);
+        std::rotate (c.entries.begin(), found, found + 1);
+        return c.entries.front().second;
     }
 
-    return entry;
+    auto responses = std::make_shared<dsp::ConsoleResponses>();
+    responses->input = preparedResponse (BinaryData::cin_wav, BinaryData::cin_wavSize, sampleRate);
+    responses->output = preparedResponse (BinaryData::cout_wav, BinaryData::cout_wavSize, sampleRate);
+
+    c.entries.emplace (c.entries.begin(), sampleRate, std::move (responses));
+
+    if (c.entries.size() > maxCachedRates)
+        c.entries.resize (maxCachedRates);
+
+    return c.entries.front().second;
+}
+
+std::vector<double> cachedConsoleResponseRates()
+{
+    auto& c = cache();
+    const std::lock_guard<std::mutex> lock (c.mutex);
+    std::vector<double> rates;
+
+    for (const auto& entry : c.entries)
+        rates.push_back (entry.first);
+
+    return rates;
 }
 } // namespace zerval

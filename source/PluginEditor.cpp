@@ -5,6 +5,7 @@
 #include "settings/EditorSettings.h"
 #include "settings/SettingsFileCheck.h"
 #include "ui/FilmstripFrames.h"
+#include "ui/Notice.h"
 #include "ui/Pictures.h"
 
 namespace
@@ -187,14 +188,20 @@ void ZervalAudioProcessorEditor::setBrowserShown (bool shouldBeShown)
     browserShown = shouldBeShown;
     auto& folder = audioProcessor.getPresetFolder();
 
-    if (browserShown)
-        if (folder.create().wasOk())
-            zerval::presets::installFactoryPresets (folder.get());
+    if (browserShown && folder.create().wasOk())
+    {
+        // A failed copy is tried again at the next opening; until then the user knows why the
+        // factory presets are missing or incomplete.
+        if (const auto installed = zerval::presets::installFactoryPresets (folder.get()); installed.failed())
+            zerval::ui::showNotice ("Factory presets not copied", installed.getErrorMessage() + ".",
+                getTopLevelComponent());
+    }
 
+    // A folder listed before is scanned again only if it changed since.
     if (browser.directoryList.getDirectory() != folder.get())
-        browser.directoryList.setDirectory (folder.get(), true, true);
+        browser.directoryList.setDirectory (folder.get());
     else
-        browser.directoryList.refresh();
+        browser.fileTree.refreshIfChanged();
 
     if (browserShown)
         animator.fadeIn (&browser, browserFadeMs);

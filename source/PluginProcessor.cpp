@@ -27,13 +27,21 @@ ZervalAudioProcessor::~ZervalAudioProcessor() = default;
 //==============================================================================
 void ZervalAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
+    // A rate the engine cannot run at leaves it unprepared: the audio passes through unchanged
+    // until a host prepares at a supported rate.
+    if (! zerval::dsp::Engine::supportsSampleRate (newSampleRate))
+    {
+        preparedChannels = 0;
+        return;
+    }
+
     designRate = newSampleRate;
     preparedChannels = juce::jmax (1, getTotalNumOutputChannels());
     engine.prepare (newSampleRate, preparedChannels, *zerval::consoleResponsesFor (newSampleRate));
     settingsStale = true;
 
     // Blocks longer than the host announced are faded in slices of this size.
-    dry.setSize (preparedChannels, juce::jmax (64, maximumExpectedSamplesPerBlock));
+    dry.setSize (preparedChannels, juce::jlimit (64, 8192, maximumExpectedSamplesPerBlock));
     bypassFade.setLength ((int) std::lround (bypassFadeSeconds * newSampleRate));
     bypassFresh = true;
     levelFollower.prepare (newSampleRate);
@@ -48,7 +56,7 @@ void ZervalAudioProcessor::reset()
 bool ZervalAudioProcessor::prepareForOfflineRendering (double newSampleRate, int maximumBlockSize)
 {
     prepareToPlay (newSampleRate, maximumBlockSize);
-    return engine.getSampleRate() > 0.0;
+    return preparedChannels > 0;
 }
 
 //==============================================================================

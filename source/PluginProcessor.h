@@ -34,6 +34,8 @@ public:
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
 
+    /** At a rate the engine does not support (see zerval::dsp::Engine::supportsSampleRate) the
+        engine stays unprepared and processBlock passes the audio through unchanged. */
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override {}
     void reset() override;
@@ -63,7 +65,8 @@ public:
     const zerval::dsp::Engine& getEngine() const noexcept { return engine; }
 
     /** Prepares for rendering a file: the console responses are in force from the first sample,
-        which is the case whenever the engine is prepared. False if it is not. */
+        which is the case whenever the engine is prepared. False if it is not, as for a rate
+        outside zerval::dsp::Engine::minSampleRate..maxSampleRate. */
     bool prepareForOfflineRendering (double sampleRate, int maximumBlockSize);
 
     static constexpr double bypassFadeSeconds = 0.005;

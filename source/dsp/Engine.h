@@ -46,6 +46,17 @@ public:
     static constexpr double gainRampSeconds = 0.2;
     static constexpr double inputLimit = 1000.0;
 
+    /** The sample rates the engine runs at. Outside them the filter designs and the console
+        responses lose their meaning (and a rate of 0 would never finish resampling them). */
+    static constexpr double minSampleRate = 8000.0;
+    static constexpr double maxSampleRate = 768000.0;
+
+    /** False for rates outside minSampleRate..maxSampleRate, NaN and infinities. */
+    static constexpr bool supportsSampleRate (double rate) noexcept
+    {
+        return rate >= minSampleRate && rate <= maxSampleRate;
+    }
+
     /** Longest time the output keeps sounding after the input stops: the console responses plus
         the slowest-decaying filter (a resonant high-pass just above its on frequency). */
     static constexpr double tailSeconds = 0.2;
@@ -56,7 +67,8 @@ public:
     Engine& operator= (const Engine&) = delete;
 
     /** Sizes the engine for a rate and channel count, takes the console responses as they apply
-        at that rate, and resets it; call off the audio thread. */
+        at that rate, and resets it; call off the audio thread. The rate must be one that
+        supportsSampleRate() accepts. */
     void prepare (double sampleRate, int numChannels, const ConsoleResponses& responses);
 
     /** Clears all signal state. The next settings apply at once: no glide, fade or gain ramp. */

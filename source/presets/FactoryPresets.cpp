@@ -1,13 +1,62 @@
 #include "presets/FactoryPresets.h"
 
 #include "FactoryPresetData.h"
+#include "files/AtomicFile.h"
+#include "files/RegularFile.h"
+
+#include <cstring>
 
 namespace zerval::presets
 {
 namespace
 {
     constexpr const char* recordFileName = ".installed";
-}
+
+    /** Far more than the names of every factory preset; the record is refused unread above it. */
+    constexpr juce::int64 maxRecordBytes = 64 * 1024;
+
+    /** The names in the record. A record that is not a regular file of sensible size (a FIFO, a
+        device, a huge or sparse file someone planted) or not UTF-8 counts as empty: it is never
+        read further, and is replaced when the record is next written. */
+    juce::StringArray readRecord (const juce::File& record)
+    {
+        juce::MemoryBlock data;
+        juce::StringArray names;
+
+        if (files::readRegularFile (record, maxRecordBytes, data).failed())
+            return names;
+
+        const auto* text = static_cast<const char*> (data.getData());
+
+        if (! juce::CharPointer_UTF8::isValidString (text, (int) data.getSize()))
+            return names;
+
+        names.addLines (juce::String::fromUTF8 (text, (int) data.getSize()));
+        names.trim();
+        names.removeEmptyStrings();
+        return names;
+    }
+
+    /** A copy left empty or cut short by a full disk: an earlier version wrote those without
+        noticing. A preset the user changed and saved is a whole state and stays. */
+    bool isDamagedCopy (const juce::File& file, const FactoryPreset& preset)
+    {
+        if (! files::checkRegularFile (file).isEmpty())
+            return false;
+
+        const auto size = file.getSize();
+
+        if (size == 0)
+            return true;
+
+        if (size >= (juce::int64) preset.size)
+            return false;
+
+        juce::MemoryBlock data;
+        return files::readRegularFile (file, (juce::int64) preset.size, data).wasOk()
+               && std::memcmp (data.getData(), preset.data, data.getSize()) == 0;
+    }
+} // namespace
 
 juce::Array<FactoryPreset> factoryPresets()
 {
@@ -33,31 +82,53 @@ juce::Result installFactoryPresets (const juce::File& presetFolder)
 {
     const auto folder = presetFolder.getChildFile (factoryFolderName);
 
-    if (const auto created = folder.createDirectory(); created.failed())
-        return juce::Result::fail (
-            "Could not create " + folder.getFullPathName() + ": " + created.getErrorMessage());
+    if (const auto created = folder.createDirectory(); created.failed() || ! folder.isDirectory())
+        return juce::Result::fail ("Could not create " + folder.getFullPathName() + ": "
+                                   + (created.failed() ? created.getErrorMessage() : "a file is in the way"));
 
     const auto record = folder.getChildFile (recordFileName);
-    juce::StringArray installed;
-    record.readLines (installed);
-    installed.removeEmptyStrings();
-    const int before = installed.size();
+    auto installed = readRecord (record);
+    bool recordChanged = false;
+    juce::StringArray failures;
 
     for (const auto& preset : factoryPresets())
     {
-        if (installed.contains (preset.fileName))
-            continue;
-
         const auto file = folder.getChildFile (preset.fileName);
+        const bool recorded = installed.contains (preset.fileName);
 
-        if (! file.exists() && ! file.replaceWithData (preset.data, preset.size))
-            return juce::Result::fail ("Could not write " + file.getFullPathName());
+        // Recorded and missing: the user deleted it. Present and whole: the user's to keep.
+        const bool copy = file.existsAsFile() ? isDamagedCopy (file, preset) : ! recorded && ! file.exists();
 
-        installed.add (preset.fileName);
+        if (copy)
+        {
+            if (const auto written = files::replaceFileAtomically (file, preset.data, preset.size);
+                written.failed())
+            {
+                failures.add (preset.fileName + ": " + written.getErrorMessage());
+                continue;
+            }
+        }
+
+        if (! recorded)
+        {
+            installed.add (preset.fileName);
+            recordChanged = true;
+        }
     }
 
-    if (installed.size() != before && ! record.replaceWithText (installed.joinIntoString ("\n") + "\n"))
-        return juce::Result::fail ("Could not write " + record.getFullPathName());
+    if (recordChanged)
+    {
+        const auto text = installed.joinIntoString ("\n") + "\n";
+
+        if (const auto written =
+                files::replaceFileAtomically (record, text.toRawUTF8(), text.getNumBytesAsUTF8());
+            written.failed())
+            failures.add (juce::String (recordFileName) + ": " + written.getErrorMessage());
+    }
+
+    if (! failures.isEmpty())
+        return juce::Result::fail (
+            "Could not write into " + folder.getFullPathName() + " (" + failures.joinIntoString ("; ") + ")");
 
     return juce::Result::ok();
 }

@@ -22,7 +22,11 @@ juce::Array<FactoryPreset> factoryPresets();
 /** Copies each factory preset into presetFolder/Factory unless it was copied there before. A
         file that exists is never replaced, so a preset the user changed stays as it is, and one
         the user deleted stays deleted; presets added by a newer version arrive. The names
-        already copied are kept in the hidden file ".installed" in that folder. Creates the
-        folders it needs; the result says why when it cannot. */
+        already copied are kept in the hidden file ".installed" in that folder, read as a regular
+        file of at most 64 KiB without blocking (anything else there counts as an empty record).
+        Each file is written whole or not at all (see files::replaceFileAtomically) and recorded
+        only once written, so a copy that failed (a full disk) is tried again next time; a copy
+        left empty or cut short by an earlier version is repaired. Creates the folders it needs;
+        the result says why when it cannot, or which files it could not write. */
 juce::Result installFactoryPresets (const juce::File& presetFolder);
 } // namespace zerval::presets

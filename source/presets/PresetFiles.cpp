@@ -1,5 +1,6 @@
 #include "presets/PresetFiles.h"
 
+#include "files/AtomicFile.h"
 #include "presets/FactoryPresets.h"
 
 namespace zerval::presets
@@ -41,36 +42,9 @@ namespace
 
     juce::Result writeAtomically (const juce::File& target, const juce::MemoryBlock& data)
     {
-        const auto folder = target.getParentDirectory();
-
-        if (! folder.isDirectory())
-            return juce::Result::fail ("the folder " + folder.getFullPathName() + " does not exist");
-
-        // Replacing would delete an empty folder of that name: refuse instead.
-        if (target.isDirectory())
-            return juce::Result::fail ("a folder of that name is in the way");
-
-        // Written beside the target and moved over it, so a failed write never leaves a
-        // half-written preset in place of a good one.
-        juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
-
-        {
-            juce::FileOutputStream out (temp.getFile());
-
-            if (! out.openedOk())
-                return juce::Result::fail (out.getStatus().getErrorMessage());
-
-            out.write (data.getData(), data.getSize());
-            out.flush();
-
-            if (out.getStatus().failed())
-                return juce::Result::fail (out.getStatus().getErrorMessage());
-        }
-
-        if (! temp.overwriteTargetFileWithTemporary())
-            return juce::Result::fail ("the existing file could not be replaced");
-
-        return juce::Result::ok();
+        // Written beside the target, checked, flushed and moved over it, so a failed write (a
+        // full disk) never leaves a half-written preset in place of a good one.
+        return files::replaceFileAtomically (target, data.getData(), data.getSize());
     }
 } // namespace
 

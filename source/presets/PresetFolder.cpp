@@ -1,5 +1,9 @@
 #include "presets/PresetFolder.h"
 
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+
 namespace zerval
 {
 namespace
@@ -71,10 +75,37 @@ juce::Result PresetFolder::create()
 juce::StringArray PresetFolder::listSubFolders() const
 {
     juce::StringArray names;
+    const auto folder = get();
+    auto* dir = ::opendir (folder.getFullPathName().toRawUTF8());
 
-    for (const auto& entry : juce::RangedDirectoryIterator (get(), false, "*", juce::File::findDirectories))
-        names.add (entry.getFile().getFileName());
+    if (dir == nullptr)
+        return names;
 
+    // The entry types come with the names: a folder of 100 000 presets costs no file lookup,
+    // except for links (followed) and file systems that give no types.
+    while (const auto* entry = ::readdir (dir))
+    {
+        const auto length = std::strlen (entry->d_name);
+
+        if (std::strcmp (entry->d_name, ".") == 0 || std::strcmp (entry->d_name, "..") == 0
+            || ! juce::CharPointer_UTF8::isValidString (entry->d_name, (int) length))
+            continue;
+
+        bool isFolder = entry->d_type == DT_DIR;
+
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK)
+        {
+            struct stat info;
+            const auto path =
+                folder.getFullPathName() + "/" + juce::String::fromUTF8 (entry->d_name, (int) length);
+            isFolder = ::stat (path.toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode);
+        }
+
+        if (isFolder)
+            names.add (juce::String::fromUTF8 (entry->d_name, (int) length));
+    }
+
+    ::closedir (dir);
     return names;
 }
 } // namespace zerval

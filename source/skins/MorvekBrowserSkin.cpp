@@ -55,6 +55,17 @@ void MorvekBrowserSkin::drawFileBrowserRow (juce::Graphics& g, int width, int he
     const juce::String&, juce::Image* icon, const juce::String&, const juce::String&, bool isDirectory,
     bool isItemSelected, int, juce::DirectoryContentsDisplayComponent& dcc)
 {
+    const auto highlightId = juce::DirectoryContentsDisplayComponent::highlightColourId;
+    auto* listComponent = dynamic_cast<juce::Component*> (&dcc);
+    const auto highlight =
+        listComponent != nullptr ? listComponent->findColour (highlightId) : findColour (highlightId);
+    drawPresetRow (g, width, height, file, isDirectory, isItemSelected, highlight,
+        icon != nullptr && icon->isValid());
+}
+
+void MorvekBrowserSkin::drawPresetRow (juce::Graphics& g, int width, int height, const juce::File& file,
+    bool isDirectory, bool isItemSelected, juce::Colour highlight, bool frameworkIcon)
+{
     const juce::Rectangle<float> inner (1.0f, 1.0f, (float) juce::jmax (0, width - 2),
         (float) juce::jmax (0, height - 2));
     const auto tint = [&] (juce::uint8 alpha)
@@ -71,17 +82,13 @@ void MorvekBrowserSkin::drawFileBrowserRow (juce::Graphics& g, int width, int he
 
     if (isItemSelected)
     {
-        const auto highlightId = juce::DirectoryContentsDisplayComponent::highlightColourId;
-        auto* listComponent = dynamic_cast<juce::Component*> (&dcc);
-        g.setColour (
-            listComponent != nullptr ? listComponent->findColour (highlightId) : findColour (highlightId));
+        g.setColour (highlight);
         g.fillAll();
     }
 
     // Folders always show the folder icon. A preset always shows the wave: on Linux the
     // framework has no file icons to pass, which would leave every preset without one. Other
     // files show the wave only when the framework passed an icon for them.
-    const bool frameworkIcon = icon != nullptr && icon->isValid();
     const bool isPreset = file.hasFileExtension (zerval::presets::fileExtension);
     const juce::Image* shown =
         isDirectory ? &folderImage : (isPreset || frameworkIcon ? &waveImage : nullptr);

@@ -19,6 +19,11 @@ public:
         const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected, int itemIndex,
         juce::DirectoryContentsDisplayComponent&) override;
 
+    /** One row of the preset browser (and of the file browsers): the tinted row, the folder or
+        wave icon, the name without its extension. Also drawFileBrowserRow's drawing. */
+    void drawPresetRow (juce::Graphics&, int width, int height, const juce::File& file, bool isDirectory,
+        bool isItemSelected, juce::Colour highlight, bool frameworkIcon = false);
+
     juce::Button* createFileBrowserGoUpButton() override;
 
     void layoutFileBrowserComponent (juce::FileBrowserComponent&, juce::DirectoryContentsDisplayComponent*,

@@ -11,6 +11,57 @@ namespace
 {
     constexpr size_t headerBytes = 8;
 
+    /** UTF-8 in its shortest form only. The framework's decoder also takes overlong and
+        five-byte forms and decodes them to other characters, some of them ASCII ('&', '<', '"'):
+        the parser would then see markup where the scanner below saw plain text. */
+    bool isShortestFormUtf8 (const char* text, size_t length) noexcept
+    {
+        const auto* bytes = reinterpret_cast<const unsigned char*> (text);
+
+        for (size_t i = 0; i < length;)
+        {
+            const auto lead = bytes[i];
+
+            if (lead < 0x80)
+            {
+                ++i;
+                continue;
+            }
+
+            size_t extra = 0;
+            juce::uint32 code = 0, minimum = 0;
+
+            if (lead >= 0xc2 && lead <= 0xdf)
+                extra = 1, code = lead & 0x1fu, minimum = 0x80;
+            else if (lead >= 0xe0 && lead <= 0xef)
+                extra = 2, code = lead & 0x0fu, minimum = 0x800;
+            else if (lead >= 0xf0 && lead <= 0xf4)
+                extra = 3, code = lead & 0x07u, minimum = 0x10000;
+            else
+                return false;
+
+            if (i + extra >= length)
+                return false;
+
+            for (size_t k = 1; k <= extra; ++k)
+            {
+                const auto next = bytes[i + k];
+
+                if ((next & 0xc0) != 0x80)
+                    return false;
+
+                code = (code << 6) | (next & 0x3fu);
+            }
+
+            if (code < minimum || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+                return false;
+
+            i += extra + 1;
+        }
+
+        return true;
+    }
+
     /** A strict reader of the XML subset a state is written in. It accepts only documents whose
         structure it can follow exactly as JUCE's parser would, so the depth it counts is the
         depth the parser will reach. Anything outside that subset is refused. */
@@ -391,7 +442,13 @@ namespace
     }
 } // namespace
 
-juce::String checkXmlText (const char* text, size_t length) { return XmlTextScanner (text, length).scan(); }
+juce::String checkXmlText (const char* text, size_t length)
+{
+    if (! isShortestFormUtf8 (text, length))
+        return "its text is not UTF-8";
+
+    return XmlTextScanner (text, length).scan();
+}
 
 CheckedState checkStateBlob (const void* data, size_t size, const juce::String& rootTag)
 {

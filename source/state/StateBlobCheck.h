@@ -27,7 +27,7 @@ struct CheckedState
 
 /** Reads a state blob: magic "VC2!", a little-endian text length, the XML text, a zero.
     Refuses (with a reason) a blob that is too large, has no magic or no text, holds text that
-    is not UTF-8, declarations (DOCTYPE, ENTITY), unknown entity references, nesting deeper than
+    is not UTF-8 in its shortest form, declarations (DOCTYPE, ENTITY), unknown entity references, nesting deeper than
     maxNestingDepth, XML that does not parse, a root other than rootTag, or a parameter whose
     stored value is not a number in its range (a whole number for switches and the mode).
     Parameters that are missing keep their defaults; unknown parameter IDs are ignored. The

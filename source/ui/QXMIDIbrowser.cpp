@@ -12,14 +12,13 @@ QXMIDIbrowser::QXMIDIbrowser (zerval::state::StateStore& s, const zerval::Preset
     scanThread.startThread();
     addAndMakeVisible (fileTree);
     setLookAndFeel (&browserSkin);
-    fileTree.addListener (this);
-    directoryList.setDirectory (folder.get(), true, true);
+    fileTree.onPresetDoubleClicked = [this] (const juce::File& file) { fileDoubleClicked (file); };
+    directoryList.setDirectory (folder.get());
     fileTree.setItemHeight (40);
 }
 
 QXMIDIbrowser::~QXMIDIbrowser()
 {
-    fileTree.removeListener (this);
     setLookAndFeel (nullptr);
     // The tree's sub-folder lists scan on this thread too: stop it while they all still exist.
     scanThread.stopThread (2000);

@@ -1,19 +1,20 @@
 #pragma once
 
 #include "presets/PresetFolder.h"
+#include "presets/PresetListing.h"
 #include "skins/MorvekBrowserSkin.h"
 #include "state/StateStore.h"
 #include "ui/BrowserToggle.h"
+#include "ui/PresetTree.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The preset browser: an overlay over the editor with a dark panel on its right holding a
     file tree of the preset folder. A double-click on a preset loads it; a click on the
     overlay left of the panel closes the browser. The folder is scanned on a background
-    thread, so a large preset folder never blocks the interface. */
-class QXMIDIbrowser
-    : public juce::Component
-    , public juce::FileBrowserListener
+    thread, so a large preset folder never blocks the interface, and a listing is kept until
+    its folder changes. */
+class QXMIDIbrowser : public juce::Component
 {
 public:
     QXMIDIbrowser (zerval::state::StateStore&, const zerval::PresetFolder&, zerval::ui::BrowserToggle&);
@@ -23,10 +24,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    void selectionChanged() override {}
-    void fileClicked (const juce::File&, const juce::MouseEvent&) override {}
-    void fileDoubleClicked (const juce::File&) override;
-    void browserRootChanged (const juce::File&) override {}
+    /** Loads the preset and closes the browser; a folder is left to the tree. */
+    void fileDoubleClicked (const juce::File&);
 
     /** True where a click on the overlay closes the browser (the tree takes its own clicks). */
     bool closesOnClickAt (juce::Point<int> position) const noexcept;
@@ -34,10 +33,9 @@ public:
     /** Hides the browser at once and tells the browser toggle. */
     void close();
 
-    juce::WildcardFileFilter fileFilter { "*.qxp", "*", "d" };
-    juce::TimeSliceThread scanThread { "Directory Contents Scanning Thread" };
-    juce::DirectoryContentsList directoryList { &fileFilter, scanThread };
-    juce::FileTreeComponent fileTree { directoryList };
+    juce::TimeSliceThread scanThread { "Preset Folder Scanning Thread" };
+    zerval::presets::PresetListing directoryList { scanThread };
+    PresetTree fileTree { directoryList };
 
 private:
     static constexpr int panelWidth = 600;

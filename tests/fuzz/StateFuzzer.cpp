@@ -1,5 +1,8 @@
 // libFuzzer target: stored states and presets as they reach the state store, and the engine that
-// runs whatever they set.
+// runs whatever they set. Each input is also tried as the state string an LV2 host restores
+// (through the check the LV2 wrapper makes before decoding) and as the factory installer's record
+// of copied presets (Factory/.installed, which anyone who can write into a shared preset folder
+// can plant).
 
 #include "ConsoleResponseCapture.h"
 #include "FuzzSupport.h"
@@ -7,6 +10,8 @@
 #include "dsp/Engine.h"
 #include "params/ControlReader.h"
 #include "params/ParameterTable.h"
+#include "presets/FactoryPresets.h"
+#include "state/Lv2StateText.h"
 #include "state/StateBlobCheck.h"
 #include "state/StateStore.h"
 
@@ -73,6 +78,82 @@ zerval::dsp::Engine& engine()
 }
 } // namespace
 
+namespace
+{
+/** A preset folder in memory-backed storage where it can (the installer flushes what it writes),
+    with every factory preset copied once. */
+const juce::File& presetFolder()
+{
+    static const juce::File folder = []
+    {
+        const juce::File shm ("/dev/shm");
+        const auto base =
+            shm.isDirectory() ? shm : juce::File::getSpecialLocation (juce::File::tempDirectory);
+        auto created = base.getNonexistentChildFile ("zerval-state-fuzzer", {}, false);
+        created.createDirectory();
+
+        if (zerval::presets::installFactoryPresets (created).failed())
+            __builtin_trap();
+
+        return created;
+    }();
+    return folder;
+}
+
+/** The state string path of the LV2 wrapper: a string the check accepts decodes to exactly the
+    size it names, and whatever it decodes to goes through the state store like any state. */
+void tryAsLv2StateString (const uint8_t* data, size_t size, zerval::state::StateStore& store)
+{
+    const auto* text = reinterpret_cast<const char*> (data);
+    const bool accepted = zerval::state::checkLv2StateText (text, size).isEmpty();
+    juce::MemoryBlock decoded;
+
+    if (zerval::state::decodeLv2StateText (text, size, decoded) != accepted)
+        __builtin_trap();
+
+    if (! accepted)
+    {
+        if (decoded.getSize() != 0)
+            __builtin_trap();
+
+        return;
+    }
+
+    if (decoded.getSize() == 0 || decoded.getSize() > zerval::state::maxStateBytes
+        || decoded.getSize()
+               != (size_t) juce::String (text, (size_t) juce::jmin<size_t> (size, 8)).getLargeIntValue())
+        __builtin_trap();
+
+    store.restore (decoded.getData(), decoded.getSize());
+}
+
+/** The input as the record of copied factory presets: whatever it holds, the installer finishes,
+    keeps every preset whole and leaves a record that is a regular file. */
+void tryAsFactoryRecord (const uint8_t* data, size_t size)
+{
+    const auto factory = presetFolder().getChildFile (zerval::presets::factoryFolderName);
+    const auto record = factory.getChildFile (".installed");
+
+    if (! record.replaceWithData (data, size) && size > 0)
+        __builtin_trap();
+
+    if (zerval::presets::installFactoryPresets (presetFolder()).failed())
+        __builtin_trap();
+
+    for (const auto& preset : zerval::presets::factoryPresets())
+    {
+        juce::MemoryBlock copy;
+
+        if (! factory.getChildFile (preset.fileName).loadFileAsData (copy)
+            || copy != juce::MemoryBlock (preset.data, preset.size))
+            __builtin_trap();
+    }
+
+    if (! record.existsAsFile())
+        __builtin_trap();
+}
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     const zerval::fuzz::InputScope scope;
@@ -125,6 +206,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (saved != again)
             __builtin_trap();
     }
+
+    tryAsLv2StateString (data, size, store);
+    tryAsFactoryRecord (data, size);
 
     return 0;
 }

@@ -71,13 +71,18 @@ void restoreState (juce::AudioPluginInstance& plugin, Format format, const juce:
         return;
     }
 
+    restoreLv2StateString (plugin, blob.toBase64Encoding());
+}
+
+void restoreLv2StateString (juce::AudioPluginInstance& plugin, const juce::String& stateString)
+{
     juce::MemoryBlock hostState;
     plugin.getStateInformation (hostState);
     auto text = hostState.toString();
     const auto range = quotedValueAfter (text, stateStringKey());
     jassert (! range.isEmpty());
 
-    text = text.replaceSection (range.getStart(), range.getLength(), blob.toBase64Encoding());
+    text = text.replaceSection (range.getStart(), range.getLength(), stateString);
     plugin.setStateInformation (text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
 }
 

@@ -24,6 +24,10 @@ juce::MemoryBlock stateBlob (const Settings& settings);
     keeps the component's state in an XML of its own; an LV2 host in the plug-in's LV2 state). */
 void restoreState (juce::AudioPluginInstance& plugin, Format format, const juce::MemoryBlock& blob);
 
+/** Hands an LV2 plug-in a state string of any content, in the place where JUCE's LV2 wrapper keeps
+    its base-64 text of the blob, through the host's LV2 state (lilv). */
+void restoreLv2StateString (juce::AudioPluginInstance& plugin, const juce::String& stateString);
+
 /** The plug-in's own state blob, unwrapped from the host's state where the format wraps it. */
 juce::MemoryBlock savedState (juce::AudioPluginInstance& plugin, Format format);
 

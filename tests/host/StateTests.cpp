@@ -79,6 +79,49 @@ TEST_P (State, NoLatency)
     EXPECT_EQ (plugin->getLatencySamples(), 0);
 }
 
+// JUCE's LV2 wrapper decoded the state string before the plug-in saw it, and its decoder
+// allocates the size the string names: "-1." asked for 2^64 - 1 bytes and aborted the host.
+TEST_F (HostTest, Lv2RestoresOnlyStateStringsItCanCheck)
+{
+    tableCell ("state: hostile LV2 state strings change nothing", Format::lv2);
+    load (Format::lv2);
+    ASSERT_FALSE (HasFatalFailure());
+
+    restoreState (*plugin, Format::lv2, stateBlob (stored));
+    const auto before = savedState (*plugin, Format::lv2);
+    const auto good = stateBlob ({ { "band8id", 2.0f } }).toBase64Encoding();
+
+    const char* const hostile[] = {
+        "-1.AAAA",
+        "99999999999999999999.AAAA",
+        "4294967295.AAAA",
+        "18446744073709551615.AAAA",
+        "1048577.AAAA",
+        "0.",
+        ".AAAA",
+        "AAAA",
+        "",
+        "12.AAAA",
+        "3.AAA!",
+        "+5.AAAAAA",
+    };
+
+    for (const auto* text : hostile)
+    {
+        restoreLv2StateString (*plugin, text);
+        EXPECT_EQ (savedState (*plugin, Format::lv2), before) << text;
+    }
+
+    // The same state with one character too many or too few is refused too; as written, it loads.
+    restoreLv2StateString (*plugin, good + "A");
+    EXPECT_EQ (savedState (*plugin, Format::lv2), before);
+    restoreLv2StateString (*plugin, good.dropLastCharacters (1));
+    EXPECT_EQ (savedState (*plugin, Format::lv2), before);
+
+    restoreLv2StateString (*plugin, good);
+    EXPECT_NEAR (valuesInBlob (savedState (*plugin, Format::lv2)).at ("band8id"), 2.0f, 1.0e-4f);
+}
+
 // LV2 has no way to report a tail, so only the VST3 host is asked.
 TEST_F (HostTest, Vst3ReportsATail)
 {

@@ -1,11 +1,19 @@
 #include "helpers/EngineFixture.h"
 #include "presets/FactoryPresets.h"
+#include "presets/FileSizeLimit.h"
 #include "presets/PresetFiles.h"
 #include "presets/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <future>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace presets = zerval::presets;
 using namespace zerval::test;
@@ -175,6 +183,170 @@ TEST (FactoryPresets, InstallCopiesEachOnceAndNeverReplacesAFile)
     ASSERT_TRUE (presets::installFactoryPresets (temp / "Presets").wasOk());
     EXPECT_EQ (changed.loadFileAsString(), "the user's own");
     EXPECT_EQ (contentsOf (deleted), bytesOf (all[1]));
+}
+
+// A first opening on a full disk wrote empty presets and recorded them as copied, so they were
+// never copied again and each one read "Preset not loaded".
+TEST (FactoryPresets, ACopyThatDoesNotFitOnTheDiskLeavesNothingHalfWrittenAndIsMadeLater)
+{
+    const auto all = presets::factoryPresets();
+    size_t smallest = all[0].size, largest = all[0].size;
+
+    for (const auto& preset : all)
+    {
+        smallest = std::min (smallest, preset.size);
+        largest = std::max (largest, preset.size);
+    }
+
+    for (const rlim_t limit : { (rlim_t) 0, (rlim_t) (smallest + largest) / 2 })
+    {
+        TempFolder temp;
+        const auto factory = temp / "Presets/Factory";
+        const auto reported = zerval::test::runWithFileSizeLimit (limit,
+            [&temp]
+            {
+                const auto result = presets::installFactoryPresets (temp / "Presets");
+                return result.wasOk() ? std::string ("ok") : result.getErrorMessage().toStdString();
+            });
+
+        EXPECT_NE (reported.find ("file too large"), std::string::npos) << limit << ": " << reported;
+
+        // Every preset there is whole, and none is recorded that is not there.
+        const auto recorded =
+            juce::StringArray::fromLines (factory.getChildFile (".installed").loadFileAsString());
+
+        for (const auto& preset : all)
+        {
+            const auto file = factory.getChildFile (preset.fileName);
+
+            if (file.exists())
+                EXPECT_EQ (contentsOf (file), bytesOf (preset)) << limit << ": " << preset.fileName;
+            else
+                EXPECT_FALSE (recorded.contains (preset.fileName)) << limit << ": " << preset.fileName;
+        }
+
+        EXPECT_EQ (factory.findChildFiles (juce::File::findFiles, false, ".*.qxp.*").size(), 0)
+            << "no temporary file is left behind";
+
+        // With room again, the next opening completes the copy.
+        ASSERT_TRUE (presets::installFactoryPresets (temp / "Presets").wasOk());
+
+        for (const auto& preset : all)
+            EXPECT_EQ (contentsOf (factory.getChildFile (preset.fileName)), bytesOf (preset))
+                << preset.fileName;
+    }
+}
+
+TEST (FactoryPresets, CopiesLeftEmptyOrCutShortByAnEarlierVersionAreRepaired)
+{
+    TempFolder temp;
+    const auto factory = temp / "Presets/Factory";
+    const auto all = presets::factoryPresets();
+    ASSERT_GE (all.size(), 4);
+    ASSERT_TRUE (factory.createDirectory().wasOk());
+    juce::StringArray names;
+
+    for (const auto& preset : all)
+    {
+        ASSERT_TRUE (factory.getChildFile (preset.fileName).create().wasOk()); // empty
+        names.add (preset.fileName);
+    }
+
+    temp.write ("Presets/Factory/.installed", names.joinIntoString ("\n") + "\n");
+    temp.write ("Presets/Factory/" + all[1].fileName, juce::MemoryBlock (all[1].data, all[1].size / 2));
+
+    // A preset the user changed and saved, and one the user deleted, stay as they are.
+    ZervalAudioProcessor processor;
+    setParam (processor, "band8id", 4.0f);
+    const auto changed = temp.write ("Presets/Factory/" + all[2].fileName, stateOf (processor));
+    ASSERT_TRUE (factory.getChildFile (all[3].fileName).deleteFile());
+
+    ASSERT_TRUE (presets::installFactoryPresets (temp / "Presets").wasOk());
+
+    for (int i = 0; i < all.size(); ++i)
+    {
+        const auto file = factory.getChildFile (all[i].fileName);
+
+        if (i == 2)
+            EXPECT_EQ (contentsOf (file), stateOf (processor));
+        else if (i == 3)
+            EXPECT_FALSE (file.exists());
+        else
+            EXPECT_EQ (contentsOf (file), bytesOf (all[i])) << all[i].fileName;
+    }
+}
+
+// Anyone who can write into a shared preset folder can plant the record: it must never block,
+// flood or crash the opening of the browser.
+TEST (FactoryPresets, AHostileRecordIsNeitherReadNorTrusted)
+{
+    const auto all = presets::factoryPresets();
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File&)> plant;
+        bool recordReplaced;
+    };
+    const Case cases[] = {
+        { "a FIFO",
+            [] (const juce::File& f) { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0666), 0); },
+            true },
+        { "a 4 GB sparse file",
+            [] (const juce::File& f)
+            {
+                const int fd = ::open (f.getFullPathName().toRawUTF8(), O_CREAT | O_WRONLY, 0644);
+                ASSERT_GE (fd, 0);
+                ASSERT_EQ (::ftruncate (fd, (off_t) 4 << 30), 0);
+                ::close (fd);
+            },
+            true },
+        { "a link to /dev/zero",
+            [] (const juce::File& f)
+            { ASSERT_EQ (::symlink ("/dev/zero", f.getFullPathName().toRawUTF8()), 0); },
+            true },
+        { "a link to itself",
+            [] (const juce::File& f)
+            { ASSERT_EQ (::symlink (".installed", f.getFullPathName().toRawUTF8()), 0); },
+            true },
+        { "text that is not UTF-8",
+            [] (const juce::File& f) { ASSERT_TRUE (f.replaceWithData ("\xff\xfe\n", 3)); }, true },
+        { "a folder", [] (const juce::File& f) { ASSERT_TRUE (f.createDirectory().wasOk()); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        TempFolder temp;
+        const auto factory = temp / "Presets/Factory";
+        ASSERT_TRUE (factory.createDirectory().wasOk());
+        const auto record = factory.getChildFile (".installed");
+        c.plant (record);
+
+        auto install = std::async (std::launch::async,
+            [&temp] { return presets::installFactoryPresets (temp / "Presets"); });
+
+        if (install.wait_for (std::chrono::seconds (60)) != std::future_status::ready)
+        {
+            std::fprintf (stderr, "installing beside %s did not finish within a minute\n", c.what);
+            std::fflush (stderr);
+            std::_Exit (1);
+        }
+
+        const auto result = install.get();
+        EXPECT_EQ (result.wasOk(), c.recordReplaced) << c.what << ": " << result.getErrorMessage();
+
+        for (const auto& preset : all)
+            EXPECT_EQ (contentsOf (factory.getChildFile (preset.fileName)), bytesOf (preset)) << c.what;
+
+        if (c.recordReplaced)
+        {
+            struct stat info;
+            ASSERT_EQ (::lstat (record.getFullPathName().toRawUTF8(), &info), 0) << c.what;
+            EXPECT_TRUE (S_ISREG (info.st_mode)) << c.what;
+            EXPECT_EQ (juce::StringArray::fromLines (record.loadFileAsString().trim()).size(), all.size())
+                << c.what;
+        }
+    }
 }
 
 TEST (FactoryPresets, InstallSaysWhyWhenTheFolderCannotBeMade)

@@ -1,4 +1,5 @@
 #include "helpers/EngineFixture.h"
+#include "presets/FileSizeLimit.h"
 #include "presets/PresetFiles.h"
 #include "presets/TempFolder.h"
 
@@ -171,6 +172,44 @@ TEST_F (PresetFiles, AFailedWriteIsReportedAndTheNameGoesBack)
 
     EXPECT_TRUE ((temp / "Presets/In the way.qxp").isDirectory()) << "the folder in the way is left alone";
     EXPECT_FALSE ((temp / "elsewhere").exists());
+}
+
+// A re-save on a full disk: the framework's writer took a short write for a whole one, so the good
+// preset was replaced by a truncated copy and the save reported success.
+TEST_F (PresetFiles, ASaveThatDoesNotFitOnTheDiskKeepsTheOldPresetAndSaysWhy)
+{
+    setParam (processor, "band8id", 3.0f);
+    const auto good = save ("Keep");
+    ASSERT_TRUE (good.result.wasOk());
+    const auto before = contentsOf (good.file);
+
+    for (const rlim_t limit :
+        { (rlim_t) 0, (rlim_t) 1, (rlim_t) before.getSize() / 2, (rlim_t) before.getSize() - 1 })
+    {
+        const auto reported = zerval::test::runWithFileSizeLimit (limit,
+            [this]
+            {
+                setParam (processor, "band8id", -5.0f);
+                const auto saved = save ("Keep");
+                return saved.result.wasOk() ? std::string ("saved")
+                                            : saved.result.getErrorMessage().toStdString();
+            });
+
+        EXPECT_EQ (reported, "file too large") << limit;
+        EXPECT_EQ (contentsOf (good.file), before) << limit;
+        EXPECT_EQ (filesIn (presetFolder()).size(), 1) << limit;
+        EXPECT_EQ (presetFolder().findChildFiles (juce::File::findFiles, false, ".*").size(), 0)
+            << "no temporary file is left behind";
+    }
+
+    // With room enough, the same save replaces it and keeps its permissions.
+    ASSERT_EQ (::chmod (good.file.getFullPathName().toRawUTF8(), 0640), 0);
+    setParam (processor, "band8id", -5.0f);
+    ASSERT_TRUE (save ("Keep").result.wasOk());
+    EXPECT_NE (contentsOf (good.file), before);
+    struct stat info;
+    ASSERT_EQ (::stat (good.file.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 07777, 0640u);
 }
 
 TEST_F (PresetFiles, SavesIntoThePersonalFolderWhenTheSharedOneCannotBeCreated)

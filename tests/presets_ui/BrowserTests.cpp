@@ -89,8 +89,7 @@ TEST_F (Browser, ListsPresetsAndEveryFolderScannedOnItsOwnThread)
 {
     EXPECT_EQ (browser->directoryList.getDirectory(), presetFolder());
     EXPECT_EQ (listedNames(), juce::StringArray ({ "Broken.qxp", "Drums", "Empty", "Top.qxp" }));
-    EXPECT_EQ (browser->directoryList.getTimeSliceThread().getThreadName(),
-        "Directory Contents Scanning Thread");
+    EXPECT_EQ (browser->directoryList.getTimeSliceThread().getThreadName(), "Preset Folder Scanning Thread");
     EXPECT_TRUE (browser->directoryList.getTimeSliceThread().isThreadRunning());
     EXPECT_EQ (browser->fileTree.getItemHeight(), 40);
     EXPECT_EQ (browser->fileTree.getBounds(), juce::Rectangle<int> (1104, 30, 600, 484));
@@ -156,6 +155,9 @@ TEST_F (Browser, DoubleClickOnAFolderOpensItInTheTreeAndKeepsTheBrowser)
     EXPECT_TRUE (isOpen());
     EXPECT_TRUE (row->isOpen());
     EXPECT_EQ (state(), before);
+    ASSERT_TRUE (pumpUntil ([row] { return row->getNumSubItems() == 1; }));
+    EXPECT_EQ (row->getSubItem (0)->getUniqueName(),
+        presetFolder().getChildFile ("Drums/Kick.qxp").getFullPathName());
 }
 
 TEST_F (Browser, APresetThatDoesNotLoadClosesTheBrowserAndSaysSo)
@@ -172,6 +174,36 @@ TEST_F (Browser, APresetThatDoesNotLoadClosesTheBrowserAndSaysSo)
     EXPECT_EQ (topAlert()->getName(), "Preset not loaded");
     EXPECT_TRUE (topAlert()->getDescription().contains (file.getFullPathName()))
         << topAlert()->getDescription();
+}
+
+// With 100 000 presets the message thread waited on the list's lock while the scanner sorted the
+// whole list again for every file: the browser never filled and the app could not be closed.
+TEST_F (Browser, ALargeFolderIsListedWholeInNaturalOrderWithoutHanging)
+{
+    constexpr int count = 20000;
+    const auto large = temp / "Large";
+
+    for (int i = 0; i < count; ++i)
+        large.getChildFile ("Preset " + juce::String (i + 1) + ".qxp").create();
+
+    processor.getPresetFolder() = zerval::PresetFolder (large, temp / "personal");
+    QXMIDIbrowser big (processor.getStateStore(), processor.getPresetFolder(), browserFlag);
+    big.setBounds (-140, 76, 1704, 484);
+
+    auto* root = big.fileTree.getRootItem();
+    ASSERT_NE (root, nullptr);
+    ASSERT_TRUE (pumpUntil ([root] { return root->getNumSubItems() == count; }, 120000))
+        << root->getNumSubItems() << " rows";
+
+    EXPECT_EQ (root->getSubItem (0)->getUniqueName(), large.getChildFile ("Preset 1.qxp").getFullPathName());
+    EXPECT_EQ (root->getSubItem (9)->getUniqueName(), large.getChildFile ("Preset 10.qxp").getFullPathName());
+    EXPECT_EQ (root->getSubItem (count - 1)->getUniqueName(),
+        large.getChildFile ("Preset 20000.qxp").getFullPathName());
+
+    // Painting the open browser draws only the rows in view.
+    juce::Image image (juce::Image::ARGB, 1704, 484, true);
+    juce::Graphics g (image);
+    big.paintEntireComponent (g, false);
 }
 
 TEST_F (Browser, RefreshShowsPresetsSavedSinceTheLastScan)

@@ -147,7 +147,7 @@ TEST_F (EditorWiring, TheNameDisplaysToggleOpensTheBrowserAndAnOverlayClickClose
 
 namespace
 {
-juce::StringArray listedNames (const juce::DirectoryContentsList& list)
+juce::StringArray listedNames (const zerval::presets::PresetListing& list)
 {
     juce::StringArray names;
 
@@ -179,6 +179,43 @@ TEST_F (EditorWiring, OpeningTheBrowserListsPresetsSavedWhileItWasClosedAndTheFa
 
     EXPECT_EQ (presetFolder().getChildFile ("Factory").getNumberOfChildFiles (juce::File::findFiles, "*.qxp"),
         zerval::presets::factoryPresets().size());
+}
+
+// Every opening of the browser scanned the whole preset folder again.
+TEST_F (EditorWiring, ReopeningTheBrowserScansTheFolderAgainOnlyWhenItChanged)
+{
+    auto& list = browser().directoryList;
+    editor->setBrowserShown (true);
+    ASSERT_TRUE (pumpUntil ([&list] { return ! list.isStillLoading(); }));
+    const int scans = list.getNumScansStarted();
+
+    for (int i = 0; i < 3; ++i)
+    {
+        editor->setBrowserShown (false);
+        editor->setBrowserShown (true);
+    }
+
+    EXPECT_EQ (list.getNumScansStarted(), scans);
+
+    ASSERT_TRUE (
+        zerval::presets::save (processor.getStateStore(), processor.getPresetFolder(), "Saved Since", "None")
+            .result.wasOk());
+    editor->setBrowserShown (false);
+    editor->setBrowserShown (true);
+    EXPECT_EQ (list.getNumScansStarted(), scans + 1);
+    EXPECT_TRUE (pumpUntil ([&list] { return listedNames (list).contains ("Saved Since.qxp"); }));
+}
+
+TEST_F (EditorWiring, AFactoryCopyThatFailsIsNoticedWhenTheBrowserOpens)
+{
+    temp.write ("Presets/Factory", juce::String ("a file where the factory folder should be"));
+    editor->setBrowserShown (true);
+
+    ASSERT_NE (topAlert(), nullptr);
+    EXPECT_EQ (topAlert()->getName(), "Factory presets not copied");
+    EXPECT_TRUE (
+        topAlert()->getDescription().contains (presetFolder().getChildFile ("Factory").getFullPathName()))
+        << topAlert()->getDescription();
 }
 
 TEST_F (EditorWiring, AfterClosingWithTheBrowserOpenTheFirstToggleClickOpensItAgain)

@@ -134,6 +134,50 @@ TEST (HostileState, BlobsThatCouldHurtTheParserAreRefusedBeforeParsing)
     }
 }
 
+// The framework's decoder reads overlong and five-byte UTF-8 forms as other characters, some of
+// them markup: an overlong '&' hides an entity reference from the text check, and the parser then
+// jumps to the next ';' and reads whatever follows as attributes (the state fuzzer found one
+// that made it build an attribute named "va/").
+TEST (HostileState, Utf8ThatDecodesToMarkupIsRefusedBeforeParsing)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        { "overlong '&' before an attribute-like run",
+            "<PARAMS><P>\xc0\xa6x<PARAM id=\"&amp;band2id\" va/>lue=\"1\"/></P></PARAMS>" },
+        { "overlong '<' (two bytes)",
+            "<PARAMS presetName=\"a\">\xc0\xbcPARAM id=\"band8id\" value=\"3\"/></PARAMS>" },
+        { "overlong '\"' (three bytes)", "<PARAMS presetName=\"a\xe0\x80\xa2 b=\"1\"/>" },
+        { "overlong '/' (four bytes)", "<PARAMS presetName=\"a\xf0\x80\x80\xaf\"/>" },
+        { "five-byte form", "<PARAMS presetName=\"\xf8\x88\x80\x80\xbc\"/>" },
+        { "encoded surrogate", "<PARAMS presetName=\"\xed\xa0\x80\"/>" },
+        { "beyond U+10FFFF", "<PARAMS presetName=\"\xf4\x90\x80\x80\"/>" },
+        { "cut short at the end", "<PARAMS presetName=\"a\"/>\xe2\x82" },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE (zerval::state::checkXmlText (c.text.data(), c.text.size()).contains ("UTF-8")) << c.what;
+
+        Marked marked;
+        const auto blob = blobOfBytes (c.text);
+        const auto result = marked.processor.getStateStore().restore (blob.getData(), blob.getSize());
+        EXPECT_TRUE (result.getErrorMessage().contains ("UTF-8"))
+            << c.what << ": " << result.getErrorMessage();
+        EXPECT_EQ (stateOf (marked.processor), marked.before) << c.what;
+    }
+
+    // Shortest forms of every length still load.
+    const std::string good = "<PARAMS presetName=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\x9a\"/>";
+    EXPECT_EQ (zerval::state::checkXmlText (good.data(), good.size()), "");
+    ZervalAudioProcessor processor;
+    const auto blob = blobOfBytes (good);
+    EXPECT_TRUE (processor.getStateStore().restore (blob.getData(), blob.getSize()).wasOk());
+}
+
 TEST (HostileState, WellFormedVariationsOfAStateStillLoad)
 {
     const juce::String cases[] = {
