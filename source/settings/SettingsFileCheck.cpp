@@ -101,8 +101,16 @@ juce::String checkSettingsFile (const juce::File& file, juce::int64 maxBytes)
     if (const auto read = files::readRegularFile (file, maxBytes, data); read.failed())
         return read.getErrorMessage();
 
+    return checkSettingsData (data, maxBytes);
+}
+
+juce::String checkSettingsData (const juce::MemoryBlock& data, juce::int64 maxBytes)
+{
     if (data.getSize() == 0)
         return {};
+
+    if ((juce::int64) data.getSize() > maxBytes)
+        return "it is larger than " + juce::String (maxBytes) + " bytes";
 
     const auto read = readSettingsValues (data, maxBytes, maxSettingsValues);
 

@@ -38,6 +38,9 @@ inline constexpr const char* stateKey = "filterState";
     that passes the stored-state text check and parses. */
 juce::String checkSettingsFile (const juce::File& file, juce::int64 maxBytes);
 
+/** The same check on a file's contents. */
+juce::String checkSettingsData (const juce::MemoryBlock& data, juce::int64 maxBytes);
+
 /** What became of a settings file that failed the check. */
 struct SetAside
 {

@@ -111,6 +111,64 @@ namespace
         return encoding.isNotEmpty() && ! encoding.startsWithIgnoreCase ("utf-");
     }
 
+    /** The framework's parser builds an attribute's value by appending to a string that grows
+        by only what each piece needs: every reference, and the text between two references,
+        copies the value read so far. An attribute of a few megabytes made of references would
+        take minutes. The estimate is the references of each attribute times its length. The
+        text has passed the state text check, so comments, CDATA sections and processing
+        instructions are closed and tags are well-formed. */
+    bool attributesTooCostly (const char* text, size_t length)
+    {
+        constexpr double budgetBytes = 1 << 28;
+        double cost = 0;
+        bool inTag = false;
+
+        auto skipPast = [&] (size_t& pos, const char* terminator)
+        {
+            const auto n = std::strlen (terminator);
+            const auto* found = std::search (text + pos, text + length, terminator, terminator + n);
+            pos = found == text + length ? length : (size_t) (found - text) + n;
+        };
+
+        for (size_t pos = 0; pos < length;)
+        {
+            const auto c = text[pos];
+
+            if (! inTag)
+            {
+                if (c != '<')
+                    ++pos;
+                else if (std::strncmp (text + pos, "<!--", std::min<size_t> (4, length - pos)) == 0)
+                    skipPast (pos, "-->");
+                else if (std::strncmp (text + pos, "<![CDATA[", std::min<size_t> (9, length - pos)) == 0)
+                    skipPast (pos, "]]>");
+                else if (std::strncmp (text + pos, "<?", std::min<size_t> (2, length - pos)) == 0)
+                    skipPast (pos, "?>");
+                else
+                {
+                    inTag = true;
+                    ++pos;
+                }
+            }
+            else if (c == '"' || c == '\'')
+            {
+                const auto* end =
+                    static_cast<const char*> (std::memchr (text + pos + 1, c, length - pos - 1));
+                const auto valueEnd = end != nullptr ? (size_t) (end - text) : length;
+                const auto references = std::count (text + pos + 1, text + valueEnd, '&');
+                cost += (double) references * (double) (valueEnd - pos);
+                pos = valueEnd + 1;
+            }
+            else
+            {
+                inTag = c != '>';
+                ++pos;
+            }
+        }
+
+        return cost > budgetBytes;
+    }
+
     /** The framework reads "VALUE" children of a "PROPERTIES" root with a non-empty "name": the
         value is the first child element as single-line XML, else the "val" attribute. */
     SettingsValues readXml (const char* text, size_t length, size_t maxValues)
@@ -155,6 +213,9 @@ juce::String xmlTextProblem (const char* text, size_t length)
 
     if (declaresForeignEncoding (text, length))
         return "its XML declares an encoding other than UTF-8";
+
+    if (attributesTooCostly (text, length))
+        return "its XML holds an attribute of too many references for its length";
 
     return {};
 }

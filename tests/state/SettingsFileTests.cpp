@@ -253,10 +253,13 @@ TEST_F (SettingsFile, ValuesTheFrameworkWouldChokeOnAreRefusedInEveryForm)
         const char* what;
         Pairs values;
         const char* reason;
+        const char* reasonInXml = nullptr; // when the XML form is refused for another reason first
     };
     const Case cases[] = {
-        // The device manager parses the audio set-up again, recursively.
-        { "nested audio set-up", { { "audioSetup", nestedElements (20000) } }, "nests elements too deeply" },
+        // The device manager parses the audio set-up again, recursively. In the XML form, the
+        // value's 40 000 references would already take the parser long.
+        { "nested audio set-up", { { "audioSetup", nestedElements (20000) } }, "nests elements too deeply",
+            "too many references" },
         { "audio set-up that is not XML", { { "audioSetup", "<DEVICESETUP deviceType=\"ALSA\"" } },
             "audioSetup" },
         { "audio set-up with a declaration",
@@ -288,10 +291,25 @@ TEST_F (SettingsFile, ValuesTheFrameworkWouldChokeOnAreRefusedInEveryForm)
 
     for (const auto& c : cases)
     {
-        refusedQuickly (juce::String (c.what) + " (XML)", xmlSettings (c.values), c.reason);
+        refusedQuickly (juce::String (c.what) + " (XML)", xmlSettings (c.values),
+            c.reasonInXml != nullptr ? c.reasonInXml : c.reason);
         refusedQuickly (juce::String (c.what) + " (binary)", binarySettings (c.values, false), c.reason);
         refusedQuickly (juce::String (c.what) + " (compressed)", binarySettings (c.values, true), c.reason);
     }
+
+    // The framework's parser copies an attribute's value so far for every reference in it.
+    std::string references;
+
+    for (int i = 0; i < 1000000; ++i)
+        references += "&lt;";
+
+    const auto referencesFile =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE name=\"text\" val=\"" + references
+        + "\"/></PROPERTIES>\n";
+    refusedQuickly ("4 MiB of references (XML)",
+        juce::MemoryBlock (referencesFile.data(), referencesFile.size()), "too many references");
+    refusedQuickly ("4 MiB of references in a value (binary)",
+        binarySettings ({ { "audioSetup", "<a b=\"" + references + "\"/>" } }, true), "too many references");
 
     // The binary forms hold raw bytes: the framework asserts on text that is not UTF-8, and on an
     // empty name.
@@ -434,5 +452,55 @@ TEST_F (StateFile, ASavedStateLoadsAndAnythingElseIsRefusedWithTheReason)
             << c.input.getFileName() << ": " << result.getErrorMessage();
         EXPECT_LT (Clock::now() - start, std::chrono::seconds (5)) << c.input.getFileName();
         EXPECT_EQ (stateOf (loader), before) << c.input.getFileName();
+    }
+}
+
+TEST_F (StateFile, TheSaveDialogStartsInAnExistingFolderAndNeverWritesOverAFolder)
+{
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto startFolder = documents.isDirectory() ? documents : home;
+    const auto saved = withText ("saved.state", "x");
+
+    const struct
+    {
+        const char* what;
+        juce::File last;
+        juce::File starts;
+    } starts[] = {
+        { "no state saved yet", juce::File(), startFolder.getChildFile ("Zerval.state") },
+        { "the last state file", saved, saved },
+        { "a last file yet to be written", file ("new.state"), file ("new.state") },
+        { "a folder", folder, file ("Zerval.state") },
+        { "a file in a folder that is gone", file ("gone").getChildFile ("x.state"),
+            startFolder.getChildFile ("Zerval.state") },
+        // The framework's default, even when the folder does not exist: never offered as a name.
+        { "the documents folder", documents, startFolder.getChildFile ("Zerval.state") },
+    };
+
+    for (const auto& c : starts)
+        EXPECT_EQ (zerval::state::initialStateFile (c.last).getFullPathName(), c.starts.getFullPathName())
+            << c.what;
+
+    const struct
+    {
+        const char* what;
+        juce::File target;
+        const char* reason;
+    } targets[] = {
+        { "a new file", file ("new.state"), "" },
+        { "an existing file", saved, "" },
+        { "an existing folder", folder, "is a folder" },
+        { "the home folder", home, "is a folder" },
+        { "the documents folder", documents,
+            documents.isDirectory() ? "is a folder" : "is the documents folder" },
+        { "nothing", juce::File(), "no file" },
+    };
+
+    for (const auto& c : targets)
+    {
+        const auto reason = zerval::state::checkStateFileTarget (c.target);
+        EXPECT_EQ (reason.isEmpty(), juce::String (c.reason).isEmpty()) << c.what << ": " << reason;
+        EXPECT_TRUE (reason.contains (c.reason)) << c.what << ": " << reason;
     }
 }
