@@ -504,3 +504,20 @@ TEST_F (StateFile, TheSaveDialogStartsInAnExistingFolderAndNeverWritesOverAFolde
         EXPECT_TRUE (reason.contains (c.reason)) << c.what << ": " << reason;
     }
 }
+
+TEST (SettingsFuzzSeeds, TheFrameworksFormsPassAndTheFilesThatOnceGotPastTheCheckAreRefused)
+{
+    const auto seeds = juce::File (ZERVAL_SOURCE_DIR).getChildFile ("tests/fuzz/corpus/settings");
+    int checked = 0;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (seeds, false, "*", juce::File::findFiles))
+    {
+        const auto f = entry.getFile();
+        const bool written = f.getFileName().startsWith ("app.") || f.getFileName().startsWith ("editor.");
+        const auto reason = zerval::settings::checkSettingsFile (f, zerval::settings::maxAppSettingsBytes);
+        EXPECT_EQ (reason.isEmpty(), written) << f.getFileName() << ": " << reason;
+        ++checked;
+    }
+
+    EXPECT_GE (checked, 13);
+}
