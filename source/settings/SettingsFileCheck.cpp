@@ -84,8 +84,16 @@ namespace
             return "its value " + quoted (pair.key) + " is longer than "
                    + juce::String ((int) maxSettingsValueBytes) + " bytes";
 
-        if (looksLikeXml && juce::parseXML (pair.value) == nullptr)
-            return "in its value " + quoted (pair.key) + ", its XML is not well-formed";
+        if (looksLikeXml)
+        {
+            const auto xml = juce::parseXML (pair.value);
+
+            if (xml == nullptr)
+                return "in its value " + quoted (pair.key) + ", its XML is not well-formed";
+
+            if (auto reason = tagCaseProblem (*xml); reason.isNotEmpty())
+                return "in its value " + quoted (pair.key) + ", " + reason;
+        }
 
         return {};
     }

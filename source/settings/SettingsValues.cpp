@@ -179,11 +179,20 @@ namespace
         SettingsValues result;
         const auto document = juce::parseXML (juce::String::fromUTF8 (text, (int) length));
 
-        if (document == nullptr || ! document->hasTagName ("PROPERTIES"))
+        if (document == nullptr)
             return result;
 
-        for (auto* element : document->getChildWithTagNameIterator ("VALUE"))
+        if (auto reason = tagCaseProblem (*document); reason.isNotEmpty())
+            return { {}, reason };
+
+        if (document->getTagName() != "PROPERTIES")
+            return result;
+
+        for (auto* element : document->getChildIterator())
         {
+            if (element->getTagName() != "VALUE")
+                continue;
+
             auto name = element->getStringAttribute ("name");
 
             if (name.isEmpty())
@@ -202,6 +211,19 @@ namespace
         return result;
     }
 } // namespace
+
+juce::String tagCaseProblem (const juce::XmlElement& element)
+{
+    for (const auto* known : { "PROPERTIES", "VALUE", "DEVICESETUP", "MIDIINPUT" })
+        if (element.getTagName().equalsIgnoreCase (known) && element.getTagName() != known)
+            return "its XML spells the tag " + juce::String (known) + " in other cases";
+
+    for (const auto* child : element.getChildIterator())
+        if (auto reason = tagCaseProblem (*child); reason.isNotEmpty())
+            return reason;
+
+    return {};
+}
 
 juce::String xmlTextProblem (const char* text, size_t length)
 {

@@ -33,5 +33,10 @@ struct SettingsValues
     follows as the check does) and declare no encoding other than UTF-8. */
 juce::String xmlTextProblem (const char* text, size_t length);
 
+/** The framework matches the tags of settings files and audio set-ups (PROPERTIES, VALUE,
+    DEVICESETUP, MIDIINPUT) in any case, but asserts when the case differs: why this element or one
+    below it spells one of them in other cases, or an empty string. */
+juce::String tagCaseProblem (const juce::XmlElement& element);
+
 SettingsValues readSettingsValues (const juce::MemoryBlock& data, juce::int64 maxBytes, size_t maxValues);
 } // namespace zerval::settings

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -264,6 +265,12 @@ TEST_F (SettingsFile, ValuesTheFrameworkWouldChokeOnAreRefusedInEveryForm)
             "audioSetup" },
         { "audio set-up with a declaration",
             { { "audioSetup", "<!DOCTYPE a [<!ENTITY b \"&b;\">]><a c=\"&b;\"/>" } }, "declaration" },
+        // The framework asserts on its tags in other cases.
+        { "audio set-up tag in lower case", { { "audioSetup", "<devicesetup deviceType=\"ALSA\"/>" } },
+            "DEVICESETUP in other cases" },
+        { "MIDI input tag in mixed case",
+            { { "audioSetup", "<DEVICESETUP><MidiInput identifier=\"hw:1\"/></DEVICESETUP>" } },
+            "MIDIINPUT in other cases" },
         // The base64 decoder allocates the size it is given before it reads a character.
         { "negative state size", { { "filterState", "-1.AAAA" } }, "filterState" },
         { "state size beyond any number", { { "filterState", "99999999999999999999.AAAA" } }, "filterState" },
@@ -296,6 +303,11 @@ TEST_F (SettingsFile, ValuesTheFrameworkWouldChokeOnAreRefusedInEveryForm)
         refusedQuickly (juce::String (c.what) + " (binary)", binarySettings (c.values, false), c.reason);
         refusedQuickly (juce::String (c.what) + " (compressed)", binarySettings (c.values, true), c.reason);
     }
+
+    for (const auto* text : { "<properties><VALUE name=\"windowX\" val=\"1\"/></properties>",
+             "<PROPERTIES><Value name=\"windowX\" val=\"1\"/></PROPERTIES>" })
+        refusedQuickly ("tags in other cases (XML)", juce::MemoryBlock (text, std::strlen (text)),
+            "in other cases");
 
     // The framework's parser copies an attribute's value so far for every reference in it.
     std::string references;
