@@ -113,8 +113,8 @@ namespace
 
     /** The framework's parser builds an attribute's value by appending to a string that grows
         by only what each piece needs: every reference, and the text between two references,
-        copies the value read so far. An attribute of a few megabytes made of references would
-        take minutes. The estimate is the references of each attribute times its length. The
+        copies the value read so far, so the time grows with the square of the attribute's length
+        (4 MiB of references: 10 s in a Debug build here, far longer under the sanitizers). The estimate is the references of each attribute times its length. The
         text has passed the state text check, so comments, CDATA sections and processing
         instructions are closed and tags are well-formed. */
     bool attributesTooCostly (const char* text, size_t length)
