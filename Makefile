@@ -88,13 +88,14 @@ test-arm64: deps-arm64
 	cmake --build $(BUILD_DIR)-arm64 -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR)-arm64 --output-on-failure -j $(JOBS)
 
-# libFuzzer targets for stored states and presets and for the renderer's audio input, built by
-# clang with AddressSanitizer in build-fuzz/ (only the two fuzzers and what they link).
+# libFuzzer targets for stored states and presets, for the stand-alone app's settings file and for
+# the renderer's audio input, built by clang with AddressSanitizer in build-fuzz/ (only the fuzzers
+# and what they link).
 # fuzz-corpus runs every input of the seed corpus in tests/fuzz/corpus once (inputs that once
 # crashed stay there, so a regression fails it); fuzz then explores for FUZZ_SECONDS per target,
 # and what it finds lands in build-fuzz/.
 FUZZ_SECONDS ?= 60
-FUZZERS      := state audio
+FUZZERS      := state settings audio
 FUZZ_RUN      = ASAN_OPTIONS=detect_leaks=0 $(BUILD_DIR)-fuzz/tests/fuzz/zerval_$${f}_fuzzer \
                 -timeout=10 -rss_limit_mb=2048
 

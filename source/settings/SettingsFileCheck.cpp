@@ -1,6 +1,7 @@
 #include "settings/SettingsFileCheck.h"
 
 #include "files/RegularFile.h"
+#include "settings/SettingsValues.h"
 #include "state/StateBlobCheck.h"
 
 #include <cerrno>
@@ -11,29 +12,90 @@ namespace zerval::settings
 {
 namespace
 {
-    /** The framework's binary form: a magic number, then a count and pairs of strings, all of it
-        compressed after the magic number in the "CPRP" variant. */
-    juce::String checkBinary (const juce::MemoryBlock& data, juce::int64 maxBytes)
+    /** A key as the reason names it: long or odd ones cut short. */
+    juce::String quoted (const juce::String& key)
     {
-        if (std::memcmp (data.getData(), "PROP", 4) == 0)
-            return {};
+        auto shown = key.substring (0, 40);
 
-        juce::MemoryInputStream compressed (static_cast<const char*> (data.getData()) + 4, data.getSize() - 4,
-            false);
-        juce::GZIPDecompressorInputStream inflated (compressed);
-        char buffer[4096];
-        juce::int64 total = 0;
+        if (shown.containsAnyOf ("\"\n\r\t") || shown.length() < key.length())
+            shown = shown.removeCharacters ("\"\n\r\t") + "...";
 
-        for (;;)
+        return "\"" + shown + "\"";
+    }
+
+    /** The framework's base64 form: the size in decimal, a dot, then one character of its own
+        alphabet for every six bits. Its decoder allocates the size before it reads a character
+        (a negative size wraps round to a huge one) and skips characters it does not know. */
+    bool isStateInBase64 (const juce::String& value)
+    {
+        const auto* text = value.toRawUTF8();
+        const auto* dot = std::strchr (text, '.');
+
+        if (dot == nullptr || dot == text || dot - text > 7)
+            return false;
+
+        size_t size = 0;
+
+        for (const auto* c = text; c < dot; ++c)
         {
-            const int got = inflated.read (buffer, (int) sizeof (buffer));
+            if (*c < '0' || *c > '9')
+                return false;
 
-            if (got <= 0)
+            size = size * 10 + (size_t) (*c - '0');
+        }
+
+        if (size > state::maxStateBytes)
+            return false;
+
+        static constexpr const char* alphabet =
+            ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+        const auto* data = dot + 1;
+        const auto characters = std::strlen (data);
+
+        return characters == (size * 8 + 5) / 6 && std::strspn (data, alphabet) == characters;
+    }
+
+    juce::String checkValue (const SettingsValue& pair)
+    {
+        const auto bytes = pair.value.getNumBytesAsUTF8();
+
+        if (pair.key.getNumBytesAsUTF8() > maxSettingsKeyBytes)
+            return "it holds a value whose name is longer than " + juce::String ((int) maxSettingsKeyBytes)
+                   + " bytes";
+
+        if (pair.key == stateKey)
+        {
+            if (pair.value.isEmpty() || isStateInBase64 (pair.value))
                 return {};
 
-            if ((total += got) > maxBytes)
-                return "its compressed contents are larger than " + juce::String (maxBytes) + " bytes";
+            return "its value " + quoted (pair.key) + " is not a state of at most 1 MiB in base64";
         }
+
+        // Anything that looks like XML is parsed again: the audio set-up when the device
+        // manager restores it, every value when the framework writes the file as XML. The text
+        // check reads any length in one pass; the parser only sees what passed it.
+        const bool looksLikeXml = pair.value.trimStart().startsWithChar ('<');
+
+        if (looksLikeXml)
+            if (auto reason = xmlTextProblem (pair.value.toRawUTF8(), bytes); reason.isNotEmpty())
+                return "in its value " + quoted (pair.key) + ", " + reason;
+
+        if (bytes > maxSettingsValueBytes)
+            return "its value " + quoted (pair.key) + " is longer than "
+                   + juce::String ((int) maxSettingsValueBytes) + " bytes";
+
+        if (looksLikeXml)
+        {
+            const auto xml = juce::parseXML (pair.value);
+
+            if (xml == nullptr)
+                return "in its value " + quoted (pair.key) + ", its XML is not well-formed";
+
+            if (auto reason = tagCaseProblem (*xml); reason.isNotEmpty())
+                return "in its value " + quoted (pair.key) + ", " + reason;
+        }
+
+        return {};
     }
 } // namespace
 
@@ -47,20 +109,27 @@ juce::String checkSettingsFile (const juce::File& file, juce::int64 maxBytes)
     if (const auto read = files::readRegularFile (file, maxBytes, data); read.failed())
         return read.getErrorMessage();
 
+    return checkSettingsData (data, maxBytes);
+}
+
+juce::String checkSettingsData (const juce::MemoryBlock& data, juce::int64 maxBytes)
+{
     if (data.getSize() == 0)
         return {};
 
-    // The framework tries its binary form first, known by its magic number.
-    if (data.getSize() >= 4
-        && (std::memcmp (data.getData(), "PROP", 4) == 0 || std::memcmp (data.getData(), "CPRP", 4) == 0))
-        return checkBinary (data, maxBytes);
+    if ((juce::int64) data.getSize() > maxBytes)
+        return "it is larger than " + juce::String (maxBytes) + " bytes";
 
-    const auto* text = static_cast<const char*> (data.getData());
+    const auto read = readSettingsValues (data, maxBytes, maxSettingsValues);
 
-    if (! juce::CharPointer_UTF8::isValidString (text, (int) data.getSize()))
-        return "its text is not UTF-8";
+    if (read.error.isNotEmpty())
+        return read.error;
 
-    return state::checkXmlText (text, data.getSize());
+    for (const auto& pair : read.values)
+        if (auto reason = checkValue (pair); reason.isNotEmpty())
+            return reason;
+
+    return {};
 }
 
 juce::String SetAside::describe (const juce::File& file) const

@@ -15,11 +15,31 @@ inline constexpr juce::int64 maxAppSettingsBytes = 4 << 20;
 /** Zerval.mod holds two numbers. */
 inline constexpr juce::int64 maxEditorSettingsBytes = 64 << 10;
 
+/** The framework keeps the values in a list it searches for every key it adds, so loading
+    takes time in the square of their number. The stand-alone app writes six. */
+inline constexpr size_t maxSettingsValues = 256;
+
+inline constexpr size_t maxSettingsKeyBytes = 1024;
+
+/** Any value but the stored state: an audio set-up of a few hundred bytes, a path, a number.
+    The device manager reads its channel masks bit by bit, in time in the square of their length. */
+inline constexpr size_t maxSettingsValueBytes = 64 << 10;
+
+/** The key under which the stand-alone app keeps the state, in the framework's base64 form. */
+inline constexpr const char* stateKey = "filterState";
+
 /** Why the framework must not read this settings file, or an empty string (also when there is
     no file). A file must be a regular file of at most maxBytes; in the framework's binary form
     its contents may not inflate to more than maxBytes either, and as XML it must pass the same
-    text check as a stored state. */
+    text check as a stored state. Its values are checked as the framework will use them: at most
+    maxSettingsValues of them, UTF-8 with non-empty names; the state ("filterState") empty or a
+    state of at most 1 MiB in the framework's base64 form with a size that matches its data;
+    every other value at most maxSettingsValueBytes long and, when it starts as XML does, XML
+    that passes the stored-state text check and parses. */
 juce::String checkSettingsFile (const juce::File& file, juce::int64 maxBytes);
+
+/** The same check on a file's contents. */
+juce::String checkSettingsData (const juce::MemoryBlock& data, juce::int64 maxBytes);
 
 /** What became of a settings file that failed the check. */
 struct SetAside

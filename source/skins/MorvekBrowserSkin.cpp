@@ -127,7 +127,7 @@ void MorvekBrowserSkin::layoutFileBrowserComponent (juce::FileBrowserComponent& 
     juce::DirectoryContentsDisplayComponent* fileListComponent, juce::FilePreviewComponent* previewComp,
     juce::ComboBox* currentPathBox, juce::TextEditor* filenameBox, juce::Button* goUpButton)
 {
-    constexpr int left = 20, top = 5, rowHeight = 22, goUpWidth = 24;
+    constexpr int left = 20, top = 5, rowHeight = 22, goUpWidth = 24, nameLabelWidth = 50;
 
     // The content area: 20 pixels in from the sides, 5 from top and bottom.
     auto contentW = juce::jmax (0, browserComp.getWidth() - 2 * left);
@@ -151,20 +151,31 @@ void MorvekBrowserSkin::layoutFileBrowserComponent (juce::FileBrowserComponent& 
     if (goUpButton != nullptr)
         goUpButton->setBounds (rowX + rowW - goUpWidth, top, goUpWidth, topRowH);
 
-    if (filenameBox != nullptr)
-        filenameBox->setVisible (false);
+    // Opening picks from the list alone; saving needs a name, in a row below the list.
+    const bool needsName = browserComp.isSaveMode();
+    const auto nameRowH = needsName ? juce::jmin (restH, rowHeight) : 0;
+    const auto listH = restH - nameRowH;
 
-    browserComp.setFilenameBoxLabel ({});
+    if (filenameBox != nullptr)
+    {
+        filenameBox->setVisible (needsName);
+
+        if (needsName)
+            filenameBox->setBounds (rowX + nameLabelWidth, restY + listH,
+                juce::jmax (0, rowW - nameLabelWidth), nameRowH);
+    }
+
+    browserComp.setFilenameBoxLabel (needsName ? "Name:" : "");
 
     if (previewComp != nullptr)
     {
         const auto previewW = contentW / 3;
-        previewComp->setBounds (left + contentW - previewW, restY, previewW, restH);
+        previewComp->setBounds (left + contentW - previewW, restY, previewW, listH);
         contentW -= previewW;
     }
 
     if (auto* list = dynamic_cast<juce::Component*> (fileListComponent))
-        list->setBounds (left, restY + 2, juce::jmax (0, contentW), juce::jmax (0, restH - 4));
+        list->setBounds (left, restY + 2, juce::jmax (0, contentW), juce::jmax (0, listH - 4));
 }
 
 void MorvekBrowserSkin::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,

@@ -26,6 +26,9 @@ public:
 
     juce::Button* createFileBrowserGoUpButton() override;
 
+    /** The list under a row with the go-up button. The path box is hidden, and so is the name
+        box when a file is opened; a browser that saves shows the name box in a row of its own
+        below the list. */
     void layoutFileBrowserComponent (juce::FileBrowserComponent&, juce::DirectoryContentsDisplayComponent*,
         juce::FilePreviewComponent*, juce::ComboBox* currentPathBox, juce::TextEditor* filenameBox,
         juce::Button* goUpButton) override;

@@ -1,6 +1,7 @@
 #include "standalone/ZervalStandaloneApp.h"
 
 #include "settings/SettingsFileCheck.h"
+#include "settings/SettingsWritable.h"
 #include "standalone/DisplayCheck.h"
 #include "ui/Notice.h"
 
@@ -62,11 +63,34 @@ void ZervalStandaloneApp::initialise (const juce::String&)
 
     mainWindow->setVisible (true);
 
+    // A logout or kill ends the app as closing its window does, settings saved.
+    quitSignals = std::make_unique<zerval::standalone::QuitSignals> (
+        [this]
+        {
+            std::cerr << "zerval: asked to quit by a signal; saving the settings" << std::endl;
+            systemRequestedQuit();
+        });
+
     if (setAside.needed())
     {
         const auto message = setAside.describe (settingsFile);
         std::cerr << message << std::endl;
         zerval::ui::showNotice ("Settings not read", message, mainWindow.get());
+    }
+
+    // Said once, now: at the end it would be too late to do anything about it.
+    if (setAside.fileUsable())
+    {
+        if (const auto reason = zerval::settings::checkSettingsWritable (settingsFile); reason.isNotEmpty())
+        {
+            settingsSaveRefused = true;
+            const auto message =
+                "Settings cannot be saved to " + settingsFile.getFullPathName() + ": " + reason
+                + ". Changes to the audio set-up, the window and the current state are lost when "
+                  "the app ends.";
+            std::cerr << message << std::endl;
+            zerval::ui::showNotice ("Settings not saved", message, mainWindow.get());
+        }
     }
 }
 
@@ -74,7 +98,12 @@ void ZervalStandaloneApp::shutdown()
 {
     mainWindow = nullptr;
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-    appProperties.saveIfNeeded();
+
+    if (! appProperties.saveIfNeeded() && ! settingsSaveRefused)
+        std::cerr << "zerval: the settings could not be saved to "
+                  << appProperties.getStorageParameters().getDefaultFile().getFullPathName() << std::endl;
+
+    quitSignals = nullptr;
 }
 
 void ZervalStandaloneApp::systemRequestedQuit()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "skins/MorvekBrowserSkin.h"
+#include "standalone/QuitSignals.h"
 #include "standalone/ZervalStandaloneWindow.h"
 
 /** The stand-alone application: JUCE's plug-in window with its audio device, options menu and
@@ -9,7 +10,8 @@
     status 1 instead of crashing while it builds the window, and the whole application (the
     window's options menu and the audio settings dialog included) wears the browser skin. A
     settings file that could not be read safely is moved aside before the window reads it, and
-    the app says so once its window is open. */
+    the app says so once its window is open; so it does when the settings cannot be saved.
+    SIGTERM, SIGINT and SIGHUP quit it as closing the window does, settings saved. */
 class ZervalStandaloneApp : public juce::JUCEApplication
 {
 public:
@@ -31,4 +33,6 @@ private:
     juce::ApplicationProperties appProperties;
     juce::PropertySet unsavedSettings; // when the settings file could not be moved aside
     std::unique_ptr<ZervalStandaloneWindow> mainWindow;
+    std::unique_ptr<zerval::standalone::QuitSignals> quitSignals;
+    bool settingsSaveRefused = false; // the user has been told that the settings cannot be saved
 };

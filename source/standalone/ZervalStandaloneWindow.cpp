@@ -35,11 +35,52 @@ void ZervalStandaloneWindow::showOptionsMenu()
     juce::PopupMenu menu;
     menu.addItem ("Audio/MIDI Settings...", [this] { pluginHolder->showAudioSettingsDialog(); });
     menu.addSeparator();
-    menu.addItem ("Save current state...", [this] { pluginHolder->askUserToSaveState(); });
+    menu.addItem ("Save current state...", [this] { askUserToSaveState(); });
     menu.addItem ("Load a saved state...", [this] { askUserToLoadState(); });
     menu.addSeparator();
     menu.addItem ("Reset to default state", [this] { resetToDefaultState(); });
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&options));
+}
+
+void ZervalStandaloneWindow::askUserToSaveState()
+{
+    auto& holder = *pluginHolder;
+    holder.stateFileChooser = std::make_unique<juce::FileChooser> ("Save current state",
+        zerval::state::initialStateFile (holder.getLastFile()));
+
+    holder.stateFileChooser->launchAsync (juce::FileBrowserComponent::saveMode
+                                              | juce::FileBrowserComponent::canSelectFiles
+                                              | juce::FileBrowserComponent::warnAboutOverwriting,
+        [safeThis = juce::Component::SafePointer<ZervalStandaloneWindow> (this)] (
+            const juce::FileChooser& chooser)
+        {
+            if (safeThis == nullptr || chooser.getResult() == juce::File())
+                return;
+
+            safeThis->saveState (chooser.getResult());
+        });
+}
+
+void ZervalStandaloneWindow::saveState (const juce::File& file)
+{
+    if (const auto reason = zerval::state::checkStateFileTarget (file); reason.isNotEmpty())
+    {
+        zerval::ui::showNotice ("Error whilst saving",
+            "The state was not saved: " + reason + ". Choose a folder, then type a name for the file.", this);
+        return;
+    }
+
+    auto& holder = *pluginHolder;
+
+    if (auto* settings = holder.settings.get())
+        settings->setValue ("lastStateFile", file.getFullPathName());
+
+    juce::MemoryBlock data;
+    holder.processor->getStateInformation (data);
+
+    if (! file.replaceWithData (data.getData(), data.getSize()))
+        zerval::ui::showNotice ("Error whilst saving", "Couldn't write " + file.getFullPathName() + ".",
+            this);
 }
 
 void ZervalStandaloneWindow::askUserToLoadState()

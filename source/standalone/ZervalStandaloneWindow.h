@@ -10,7 +10,8 @@
 #include "standalone/WindowSkin.h"
 
 /** The framework's stand-alone plug-in window with an options menu of our own: the same four
-    items, but "Load a saved state..." reads the chosen file as a state file of ours (a regular
+    items, but "Save current state..." starts in an existing folder with a file name to edit and
+    refuses to write over a folder, and "Load a saved state..." reads the chosen file as a state file of ours (a regular
     file of at most a state's size, opened without blocking, checked before it is applied) and
     says why when it refuses one. The framework's own options button is hidden; its menu would
     read any file, FIFOs included, with a blocking read. The window wears a skin of its own
@@ -27,8 +28,14 @@ public:
     /** Loads a state file into the plug-in, or shows why it cannot. */
     void loadState (const juce::File& file);
 
+    /** Writes the plug-in's state to a file, or shows why it cannot: a folder, existing or the
+        documents folder (which the framework's dialog used to offer as the file's name), is
+        never written over. */
+    void saveState (const juce::File& file);
+
 private:
     void showOptionsMenu();
+    void askUserToSaveState();
     void askUserToLoadState();
 
     juce::TextButton options { "Options" };

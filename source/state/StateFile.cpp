@@ -11,4 +11,32 @@ juce::Result loadStateFile (const juce::File& file, StateStore& store)
 
     return restored.result;
 }
+
+juce::File initialStateFile (const juce::File& lastFile)
+{
+    if (lastFile != juce::File() && ! lastFile.isDirectory() && lastFile.getParentDirectory().isDirectory()
+        && checkStateFileTarget (lastFile).isEmpty())
+        return lastFile;
+
+    for (const auto& folder : { lastFile, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+             juce::File::getSpecialLocation (juce::File::userHomeDirectory) })
+        if (folder != juce::File() && folder.isDirectory())
+            return folder.getChildFile (defaultStateFileName);
+
+    return juce::File::getCurrentWorkingDirectory().getChildFile (defaultStateFileName);
+}
+
+juce::String checkStateFileTarget (const juce::File& file)
+{
+    if (file == juce::File())
+        return "no file was chosen";
+
+    if (file.isDirectory())
+        return file.getFullPathName() + " is a folder";
+
+    if (file == juce::File::getSpecialLocation (juce::File::userDocumentsDirectory))
+        return file.getFullPathName() + " is the documents folder";
+
+    return {};
+}
 } // namespace zerval::state

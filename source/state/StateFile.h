@@ -8,4 +8,18 @@ namespace zerval::state
     at most maxStateBytes, opened without blocking, whose blob passes the state check. On failure
     the state is unchanged and the result says why. */
 juce::Result loadStateFile (const juce::File& file, StateStore& store);
+
+/** The name the save dialog suggests for a new state file. */
+inline constexpr const char* defaultStateFileName = "Zerval.state";
+
+/** Where the save dialog for a state file starts, from the last state file chosen (or none): that
+    file when its folder exists; else a file of the default name in that folder, in the documents
+    folder, or in the home folder, whichever exists first. A path that names no folder is never
+    returned as one, so the dialog never offers a missing folder's name as the file's name. */
+juce::File initialStateFile (const juce::File& lastFile);
+
+/** Why a state must not be written to this path, or an empty string: it names a folder, one that
+    exists or the documents folder, which must stay free to become a folder even before it
+    exists. */
+juce::String checkStateFileTarget (const juce::File& file);
 } // namespace zerval::state

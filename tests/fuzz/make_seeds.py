@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Writes the fuzzers' seed corpus (committed; rerun only to change it): a few small stored
-states and a few small audio files of every container and sample format the renderer reads."""
+states, settings files in each of the framework's forms (with files that once got past the
+settings check), and a few small audio files of every container and sample format the renderer
+reads."""
 
 import math
 import pathlib
 import struct
+import zlib
 
 HERE = pathlib.Path(__file__).resolve().parent
 DEFAULTS = [("band1id", 22000.0), ("band2id", 500.0), ("band3id", 500.0), ("band4id", 500.0),
@@ -105,10 +108,77 @@ def flac(frames, channels):
     return stream + bytes(frame)
 
 
+JUCE_BASE64 = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+
+
+def juce_base64(data):
+    """The framework's own base64: the size, a dot, six bits a character from bit 0 up."""
+    bits = int.from_bytes(data, "little")
+    chars = (len(data) * 8 + 5) // 6
+    return f"{len(data)}." + "".join(JUCE_BASE64[(bits >> (6 * i)) & 63] for i in range(chars))
+
+
+def xml_escape(text):
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace('"', "&quot;")
+
+
+def settings_xml(pairs, elements=()):
+    """The XML form: values in "val", and the given (name, xml) pairs as child elements."""
+    body = "".join(f'  <VALUE name="{name}">\n    {xml}\n  </VALUE>\n' for name, xml in elements)
+    body += "".join(f'  <VALUE name="{xml_escape(k)}" val="{xml_escape(v)}"/>\n' for k, v in pairs)
+    return f'<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n{body}</PROPERTIES>\n'.encode("utf-8")
+
+
+def settings_binary(pairs, compressed):
+    """The binary form: a count, then zero-terminated keys and values (raw bytes allowed)."""
+    raw = lambda x: x if isinstance(x, bytes) else x.encode("utf-8")
+    contents = struct.pack("<i", len(pairs)) + b"".join(raw(k) + b"\0" + raw(v) + b"\0" for k, v in pairs)
+    return b"CPRP" + zlib.compress(contents, 9) if compressed else b"PROP" + contents
+
+
+DEVICE_SETUP = ('<DEVICESETUP deviceType="ALSA" audioOutputDeviceName="default" audioInputDeviceName="default" '
+                'audioDeviceRate="48000.0" audioDeviceBufferSize="512" audioDeviceInChans="11" '
+                'audioDeviceOutChans="11"><MIDIINPUT name="Keys" identifier="hw:2,0,0"/></DEVICESETUP>')
+
+
+def nested(depth):
+    return "<a>" * depth + "</a>" * depth
+
+
+def write_settings(folder):
+    app = [("filterState", juce_base64(state(DEFAULTS))), ("shouldMuteInput", "1"), ("windowX", "120"),
+           ("windowY", "80"), ("lastStateFile", "/home/user/Documents/warm.state")]
+    (folder / "app.xml").write_bytes(settings_xml(app, [("audioSetup", DEVICE_SETUP)]))
+    (folder / "app.binary").write_bytes(settings_binary(app + [("audioSetup", DEVICE_SETUP)], False))
+    (folder / "app.compressed").write_bytes(settings_binary(app + [("audioSetup", DEVICE_SETUP)], True))
+    (folder / "editor.compressed").write_bytes(settings_binary([("Width", "1173"), ("Height", "423")], True))
+
+    # Files that once got past the check, each in a form that keeps it small.
+    (folder / "nested-audio-setup.xml").write_bytes(settings_xml([("audioSetup", nested(20000))]))
+    (folder / "nested-audio-setup.compressed").write_bytes(
+        settings_binary([("audioSetup", nested(20000))], True))
+    (folder / "negative-state-size.xml").write_bytes(settings_xml([("filterState", "-1.AAAA")]))
+    (folder / "huge-state-size.binary").write_bytes(
+        settings_binary([("filterState", "99999999999999999999.AAAA")], False))
+    (folder / "many-values.compressed").write_bytes(
+        settings_binary([(f"key{i}", "1") for i in range(60000)], True))
+    (folder / "long-channel-mask.compressed").write_bytes(
+        settings_binary([("audioSetup", DEVICE_SETUP.replace('InChans="11"', f'InChans="{"1" * 800000}"'))],
+                        True))
+    (folder / "not-utf8.binary").write_bytes(
+        settings_binary([("lastStateFile", b"/home/\xff\xfe.state"), ("windowX", "1")], False))
+    (folder / "empty-name.compressed").write_bytes(settings_binary([("", "1")], True))
+    (folder / "foreign-encoding.xml").write_bytes(
+        settings_xml([("audioSetup", '<?xml version="1.0" encoding="ISO-8859-1"?><DEVICESETUP/>')]))
+
+
 def main():
     states = HERE / "corpus" / "state"
     audio = HERE / "corpus" / "audio"
     states.mkdir(parents=True, exist_ok=True)
+    settings = HERE / "corpus" / "settings"
+    settings.mkdir(parents=True, exist_ok=True)
+    write_settings(settings)
     audio.mkdir(parents=True, exist_ok=True)
 
     changed = [(i, {"band8id": -3.5, "dtype": 2.0, "button5id": 0.0}.get(i, v)) for i, v in DEFAULTS]

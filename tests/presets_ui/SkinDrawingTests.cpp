@@ -267,6 +267,52 @@ TEST (BrowserSkinFileBrowser, LayoutHidesThePathAndNameBoxesAndPlacesTheUpButton
     browser.setLookAndFeel (nullptr);
 }
 
+TEST (BrowserSkinFileBrowser, ABrowserThatSavesShowsTheNameBoxBelowTheList)
+{
+    zerval::test::TempFolder temp;
+    MorvekBrowserSkin skin;
+
+    juce::FileBrowserComponent browser (juce::FileBrowserComponent::saveMode
+                                            | juce::FileBrowserComponent::canSelectFiles
+                                            | juce::FileBrowserComponent::warnAboutOverwriting,
+        temp.get().getChildFile ("Zerval.state"), nullptr, nullptr);
+    browser.setLookAndFeel (&skin);
+    browser.setSize (400, 300);
+
+    juce::TextEditor* nameBox = nullptr;
+    juce::Component* list = nullptr;
+    juce::Label* nameLabel = nullptr;
+
+    for (auto* child : browser.getChildren())
+    {
+        if (auto* t = dynamic_cast<juce::TextEditor*> (child))
+            nameBox = t;
+        else if (auto* l = dynamic_cast<juce::Label*> (child))
+            nameLabel = l;
+        else if (dynamic_cast<juce::DirectoryContentsDisplayComponent*> (child) != nullptr)
+            list = child;
+    }
+
+    ASSERT_TRUE (nameBox != nullptr && list != nullptr && nameLabel != nullptr);
+
+    EXPECT_TRUE (nameBox->isVisible());
+    EXPECT_EQ (nameBox->getText(), "Zerval.state");
+    EXPECT_EQ (nameBox->getBounds(), juce::Rectangle<int> (72, 273, 308, 22));
+    EXPECT_EQ (list->getBounds(), juce::Rectangle<int> (20, 29, 360, 242));
+    EXPECT_FALSE (list->getBounds().intersects (nameBox->getBounds()));
+    EXPECT_TRUE (nameLabel->isVisible());
+    EXPECT_EQ (nameLabel->getText(), "Name:");
+    EXPECT_TRUE (browser.getLocalBounds().contains (nameLabel->getBounds()))
+        << nameLabel->getBounds().toString();
+
+    browser.setSize (30, 8);
+
+    for (auto* child : browser.getChildren())
+        EXPECT_TRUE (child->getWidth() >= 0 && child->getHeight() >= 0) << child->getName();
+
+    browser.setLookAndFeel (nullptr);
+}
+
 //==============================================================================
 class BrowserSkinRows : public ::testing::Test
 {

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 using zerval::test::getParam;
 using zerval::test::setParam;
@@ -69,6 +72,88 @@ juce::MemoryBlock compressedSettings (const juce::MemoryBlock& contents)
         zipped.write (contents.getData(), contents.getSize());
     }
     return out.getMemoryBlock();
+}
+
+/** JUCE's binary form (uncompressed, or compressed with the "CPRP" magic) around pairs of raw
+    strings, so that a test can put any bytes in a key or value. */
+juce::MemoryBlock binarySettings (const std::vector<std::pair<std::string, std::string>>& pairs,
+    bool compressed, int count = -1)
+{
+    juce::MemoryOutputStream contents;
+    contents.writeInt (count >= 0 ? count : (int) pairs.size());
+
+    for (const auto& [key, value] : pairs)
+    {
+        contents.write (key.data(), key.size());
+        contents.writeByte (0);
+        contents.write (value.data(), value.size());
+        contents.writeByte (0);
+    }
+
+    if (compressed)
+        return compressedSettings (contents.getMemoryBlock());
+
+    juce::MemoryOutputStream out;
+    out.write ("PROP", 4);
+    out << contents.getMemoryBlock();
+    return out.getMemoryBlock();
+}
+
+std::string escaped (const std::string& raw)
+{
+    std::string text;
+
+    for (const char c : raw)
+    {
+        switch (c)
+        {
+            case '&': text += "&amp;"; break;
+            case '<': text += "&lt;"; break;
+            case '>': text += "&gt;"; break;
+            case '"': text += "&quot;"; break;
+            default: text += c; break;
+        }
+    }
+
+    return text;
+}
+
+/** The XML form around pairs of keys and values, each value in the "val" attribute. */
+juce::MemoryBlock xmlSettings (const std::vector<std::pair<std::string, std::string>>& pairs)
+{
+    juce::MemoryOutputStream out;
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n";
+
+    for (const auto& [key, value] : pairs)
+    {
+        const auto element = "  <VALUE name=\"" + escaped (key) + "\" val=\"" + escaped (value) + "\"/>\n";
+        out.write (element.data(), element.size());
+    }
+
+    out << "</PROPERTIES>\n";
+    return out.getMemoryBlock();
+}
+
+std::string nestedElements (int depth)
+{
+    std::string text;
+
+    for (int i = 0; i < depth; ++i)
+        text += "<a>";
+
+    for (int i = 0; i < depth; ++i)
+        text += "</a>";
+
+    return text;
+}
+
+/** An audio set-up as the device manager stores it, with an input channel mask of the given
+    number of characters. */
+std::string deviceSetup (size_t maskCharacters)
+{
+    return "<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"default\" audioInputDeviceName=\"default\" "
+           "audioDeviceRate=\"48000.0\" audioDeviceBufferSize=\"512\" audioDeviceInChans=\""
+           + std::string (maskCharacters, '1') + "\"/>";
 }
 
 juce::String nestedXml (int depth)
@@ -154,6 +239,152 @@ TEST_F (SettingsFile, FilesThatWouldHurtTheFrameworksReaderAreRefused)
     }
 }
 
+TEST_F (SettingsFile, ValuesTheFrameworkWouldChokeOnAreRefusedInEveryForm)
+{
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+    Pairs manyValues;
+
+    for (int i = 0; i < 60000; ++i)
+        manyValues.push_back ({ "key" + std::to_string (i), "1" });
+
+    // Each set of values goes into the XML, binary and compressed binary forms.
+    struct Case
+    {
+        const char* what;
+        Pairs values;
+        const char* reason;
+        const char* reasonInXml = nullptr; // when the XML form is refused for another reason first
+    };
+    const Case cases[] = {
+        // The device manager parses the audio set-up again, recursively. In the XML form, the
+        // value's 40 000 references would already take the parser long.
+        { "nested audio set-up", { { "audioSetup", nestedElements (20000) } }, "nests elements too deeply",
+            "too many references" },
+        { "audio set-up that is not XML", { { "audioSetup", "<DEVICESETUP deviceType=\"ALSA\"" } },
+            "audioSetup" },
+        { "audio set-up with a declaration",
+            { { "audioSetup", "<!DOCTYPE a [<!ENTITY b \"&b;\">]><a c=\"&b;\"/>" } }, "declaration" },
+        // The framework asserts on its tags in other cases.
+        { "audio set-up tag in lower case", { { "audioSetup", "<devicesetup deviceType=\"ALSA\"/>" } },
+            "DEVICESETUP in other cases" },
+        { "MIDI input tag in mixed case",
+            { { "audioSetup", "<DEVICESETUP><MidiInput identifier=\"hw:1\"/></DEVICESETUP>" } },
+            "MIDIINPUT in other cases" },
+        // The base64 decoder allocates the size it is given before it reads a character.
+        { "negative state size", { { "filterState", "-1.AAAA" } }, "filterState" },
+        { "state size beyond any number", { { "filterState", "99999999999999999999.AAAA" } }, "filterState" },
+        { "state size of 2 GiB", { { "filterState", "2147483647.AAAA" } }, "filterState" },
+        { "state larger than a state can be", { { "filterState", "1048577." + std::string (1398103, 'A') } },
+            "filterState" },
+        { "state shorter than its size", { { "filterState", "400.AAAA" } }, "filterState" },
+        { "state with foreign characters", { { "filterState", "3.A*AA" } }, "filterState" },
+        { "state size with a sign", { { "filterState", "+3.AAAA" } }, "filterState" },
+        // The property set looks every key up in a list, and the channel masks are read bit by bit.
+        { "60 000 values", manyValues, "more than 256 values" },
+        { "800 000-character channel mask", { { "audioSetup", deviceSetup (800000) } }, "longer than" },
+        { "800 000-character plain value", { { "windowX", std::string (800000, '7') } }, "longer than" },
+    };
+
+    auto refusedQuickly =
+        [this] (const juce::String& name, const juce::MemoryBlock& bytes, const char* reason)
+    {
+        const auto start = Clock::now();
+        const auto got = zerval::settings::checkSettingsFile (withBytes (name, bytes),
+            zerval::settings::maxAppSettingsBytes);
+        EXPECT_TRUE (got.contains (reason)) << name << ": " << got;
+        EXPECT_LT (Clock::now() - start, std::chrono::seconds (5)) << name;
+    };
+
+    for (const auto& c : cases)
+    {
+        refusedQuickly (juce::String (c.what) + " (XML)", xmlSettings (c.values),
+            c.reasonInXml != nullptr ? c.reasonInXml : c.reason);
+        refusedQuickly (juce::String (c.what) + " (binary)", binarySettings (c.values, false), c.reason);
+        refusedQuickly (juce::String (c.what) + " (compressed)", binarySettings (c.values, true), c.reason);
+    }
+
+    for (const auto* text : { "<properties><VALUE name=\"windowX\" val=\"1\"/></properties>",
+             "<PROPERTIES><Value name=\"windowX\" val=\"1\"/></PROPERTIES>" })
+        refusedQuickly ("tags in other cases (XML)", juce::MemoryBlock (text, std::strlen (text)),
+            "in other cases");
+
+    // The framework's parser copies an attribute's value so far for every reference in it.
+    std::string references;
+
+    for (int i = 0; i < 1000000; ++i)
+        references += "&lt;";
+
+    const auto referencesFile =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE name=\"text\" val=\"" + references
+        + "\"/></PROPERTIES>\n";
+    refusedQuickly ("4 MiB of references (XML)",
+        juce::MemoryBlock (referencesFile.data(), referencesFile.size()), "too many references");
+    refusedQuickly ("4 MiB of references in a value (binary)",
+        binarySettings ({ { "audioSetup", "<a b=\"" + references + "\"/>" } }, true), "too many references");
+
+    // The binary forms hold raw bytes: the framework asserts on text that is not UTF-8, and on an
+    // empty name.
+    const Case binaryCases[] = {
+        { "value not UTF-8", { { "lastStateFile", "/home/\xff\xfe.state" } }, "not UTF-8" },
+        { "name not UTF-8", { { "window\xc3", "1" } }, "not UTF-8" },
+        { "truncated sequence", { { "audioSetup", "<DEVICESETUP deviceType=\"\xe2\x82\"/>" } }, "not UTF-8" },
+        { "empty name", { { "", "1" } }, "empty name" },
+    };
+
+    for (const auto& c : binaryCases)
+    {
+        refusedQuickly (juce::String (c.what) + " (binary)", binarySettings (c.values, false), c.reason);
+        refusedQuickly (juce::String (c.what) + " (compressed)", binarySettings (c.values, true), c.reason);
+    }
+}
+
+TEST_F (SettingsFile, ValuesAsTheFrameworksWrapperWritesThemAreRead)
+{
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+    ZervalAudioProcessor processor;
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    juce::MemoryBlock largestState (zerval::state::maxStateBytes);
+    largestState.fillWith (0x5a);
+
+    for (const auto& stored : { state, juce::MemoryBlock(), largestState })
+    {
+        const auto filterState = stored.toBase64Encoding().toStdString();
+        const Pairs values = {
+            { "audioSetup", deviceSetup (64) },
+            { "shouldMuteInput", "0" },
+            { "windowX", "-120" },
+            { "windowY", "40" },
+            { "lastStateFile", "/home/user/Documents/Zerval <warm> & \"bright\" \xc3\xa9t\xc3\xa9.state" },
+            { "filterState", filterState },
+            { "text", "plain words, not XML" },
+        };
+
+        const auto size = juce::String ((int) stored.getSize());
+        const auto xml = withBytes ("by-hand.xml-" + size, xmlSettings (values));
+        const auto binary = withBytes ("by-hand.binary-" + size, binarySettings (values, false));
+        const auto compressed = withBytes ("by-hand.compressed-" + size, binarySettings (values, true));
+
+        // A count larger than what follows: the framework reads what is there.
+        const auto shortCount = withBytes ("short-count-" + size, binarySettings (values, true, 1000000));
+
+        for (const auto& f : { xml, binary, compressed, shortCount })
+        {
+            EXPECT_EQ (zerval::settings::checkSettingsFile (f, zerval::settings::maxAppSettingsBytes), "")
+                << f.getFileName();
+
+            // What the check passed, the framework reads as written.
+            juce::PropertiesFile read (f, optionsFor (juce::PropertiesFile::storeAsXML));
+            EXPECT_EQ (read.getAllProperties().size(), (int) values.size()) << f.getFileName();
+            EXPECT_EQ (read.getValue ("filterState"), juce::String (filterState)) << f.getFileName();
+            EXPECT_NE (read.getXmlValue ("audioSetup"), nullptr) << f.getFileName();
+        }
+    }
+}
+
 TEST_F (SettingsFile, AnUnreadableFileIsKeptAsideUnderAFreeName)
 {
     const auto settings = file ("Zerval.settings");
@@ -234,4 +465,71 @@ TEST_F (StateFile, ASavedStateLoadsAndAnythingElseIsRefusedWithTheReason)
         EXPECT_LT (Clock::now() - start, std::chrono::seconds (5)) << c.input.getFileName();
         EXPECT_EQ (stateOf (loader), before) << c.input.getFileName();
     }
+}
+
+TEST_F (StateFile, TheSaveDialogStartsInAnExistingFolderAndNeverWritesOverAFolder)
+{
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto startFolder = documents.isDirectory() ? documents : home;
+    const auto saved = withText ("saved.state", "x");
+
+    const struct
+    {
+        const char* what;
+        juce::File last;
+        juce::File starts;
+    } starts[] = {
+        { "no state saved yet", juce::File(), startFolder.getChildFile ("Zerval.state") },
+        { "the last state file", saved, saved },
+        { "a last file yet to be written", file ("new.state"), file ("new.state") },
+        { "a folder", folder, file ("Zerval.state") },
+        { "a file in a folder that is gone", file ("gone").getChildFile ("x.state"),
+            startFolder.getChildFile ("Zerval.state") },
+        // The framework's default, even when the folder does not exist: never offered as a name.
+        { "the documents folder", documents, startFolder.getChildFile ("Zerval.state") },
+    };
+
+    for (const auto& c : starts)
+        EXPECT_EQ (zerval::state::initialStateFile (c.last).getFullPathName(), c.starts.getFullPathName())
+            << c.what;
+
+    const struct
+    {
+        const char* what;
+        juce::File target;
+        const char* reason;
+    } targets[] = {
+        { "a new file", file ("new.state"), "" },
+        { "an existing file", saved, "" },
+        { "an existing folder", folder, "is a folder" },
+        { "the home folder", home, "is a folder" },
+        { "the documents folder", documents,
+            documents.isDirectory() ? "is a folder" : "is the documents folder" },
+        { "nothing", juce::File(), "no file" },
+    };
+
+    for (const auto& c : targets)
+    {
+        const auto reason = zerval::state::checkStateFileTarget (c.target);
+        EXPECT_EQ (reason.isEmpty(), juce::String (c.reason).isEmpty()) << c.what << ": " << reason;
+        EXPECT_TRUE (reason.contains (c.reason)) << c.what << ": " << reason;
+    }
+}
+
+TEST (SettingsFuzzSeeds, TheFrameworksFormsPassAndTheFilesThatOnceGotPastTheCheckAreRefused)
+{
+    const auto seeds = juce::File (ZERVAL_SOURCE_DIR).getChildFile ("tests/fuzz/corpus/settings");
+    int checked = 0;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (seeds, false, "*", juce::File::findFiles))
+    {
+        const auto f = entry.getFile();
+        const bool written = f.getFileName().startsWith ("app.") || f.getFileName().startsWith ("editor.");
+        const auto reason = zerval::settings::checkSettingsFile (f, zerval::settings::maxAppSettingsBytes);
+        EXPECT_EQ (reason.isEmpty(), written) << f.getFileName() << ": " << reason;
+        ++checked;
+    }
+
+    EXPECT_GE (checked, 13);
 }

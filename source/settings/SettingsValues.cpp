@@ -1,0 +1,266 @@
+#include "settings/SettingsValues.h"
+
+#include "state/StateBlobCheck.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zerval::settings
+{
+namespace
+{
+    juce::String tooManyValues (size_t maxValues)
+    {
+        return "it holds more than " + juce::String ((juce::int64) maxValues) + " values";
+    }
+
+    /** The compressed part of the "CPRP" form, inflated; an error when it inflates to more than
+        maxBytes. */
+    juce::String inflate (const char* compressedData, size_t compressedSize, juce::int64 maxBytes,
+        juce::MemoryBlock& inflated)
+    {
+        juce::MemoryInputStream compressed (compressedData, compressedSize, false);
+        juce::GZIPDecompressorInputStream gzip (compressed);
+        juce::MemoryOutputStream out (inflated, false);
+        char buffer[4096];
+
+        for (;;)
+        {
+            const int got = gzip.read (buffer, (int) sizeof (buffer));
+
+            if (got <= 0)
+                return {};
+
+            if ((juce::int64) out.getDataSize() + got > maxBytes)
+                return "its compressed contents are larger than " + juce::String (maxBytes) + " bytes";
+
+            out.write (buffer, (size_t) got);
+        }
+    }
+
+    /** The framework's binary reader: a little-endian count (0 when fewer than four bytes are
+        left), then pairs of strings, each up to a zero byte or the end of the data, until the
+        count runs out or the data does. */
+    SettingsValues readBinaryPairs (const char* data, size_t size, size_t maxValues)
+    {
+        SettingsValues result;
+        size_t pos = 0;
+        int count = 0;
+
+        if (size >= 4)
+        {
+            count = (int) juce::ByteOrder::littleEndianInt (data);
+            pos = 4;
+        }
+
+        auto readString = [&] (juce::String& into)
+        {
+            const auto* start = data + pos;
+            const auto* zero = static_cast<const char*> (std::memchr (start, 0, size - pos));
+            const auto length = zero != nullptr ? (size_t) (zero - start) : size - pos;
+            pos += zero != nullptr ? length + 1 : length;
+
+            if (! juce::CharPointer_UTF8::isValidString (start, (int) length))
+                return false;
+
+            into = juce::String::fromUTF8 (start, (int) length);
+            return true;
+        };
+
+        while (--count >= 0 && pos < size)
+        {
+            if (result.values.size() >= maxValues)
+                return { {}, tooManyValues (maxValues) };
+
+            SettingsValue pair;
+
+            if (! readString (pair.key) || ! readString (pair.value))
+                return { {}, "its text is not UTF-8" };
+
+            if (pair.key.isEmpty())
+                return { {}, "it holds a value with an empty name" };
+
+            result.values.push_back (std::move (pair));
+        }
+
+        return result;
+    }
+
+    /** In a Debug build the framework's XML parser asserts on a declared encoding that is not
+        UTF-8 or UTF-16. */
+    bool declaresForeignEncoding (const char* text, size_t length)
+    {
+        const auto* end = text + length;
+        const auto* start =
+            std::find_if_not (text, end, [] (char c) { return c == ' ' || (c >= 9 && c <= 13); });
+
+        if (end - start < 5 || std::memcmp (start, "<?xml", 5) != 0)
+            return false;
+
+        const char close[] = "?>";
+        const auto* headerEnd = std::search (start, end, close, close + 2);
+
+        // Valid UTF-8 up to an ASCII character stays valid.
+        const auto encoding = juce::String::fromUTF8 (start, (int) (headerEnd - start))
+                                  .fromFirstOccurrenceOf ("encoding", false, true)
+                                  .fromFirstOccurrenceOf ("=", false, false)
+                                  .fromFirstOccurrenceOf ("\"", false, false)
+                                  .upToFirstOccurrenceOf ("\"", false, false)
+                                  .trim();
+
+        return encoding.isNotEmpty() && ! encoding.startsWithIgnoreCase ("utf-");
+    }
+
+    /** The framework's parser builds an attribute's value by appending to a string that grows
+        by only what each piece needs: every reference, and the text between two references,
+        copies the value read so far, so the time grows with the square of the attribute's length
+        (4 MiB of references: 10 s in a Debug build here, far longer under the sanitizers). The estimate is the references of each attribute times its length. The
+        text has passed the state text check, so comments, CDATA sections and processing
+        instructions are closed and tags are well-formed. */
+    bool attributesTooCostly (const char* text, size_t length)
+    {
+        constexpr double budgetBytes = 1 << 28;
+        double cost = 0;
+        bool inTag = false;
+
+        auto skipPast = [&] (size_t& pos, const char* terminator)
+        {
+            const auto n = std::strlen (terminator);
+            const auto* found = std::search (text + pos, text + length, terminator, terminator + n);
+            pos = found == text + length ? length : (size_t) (found - text) + n;
+        };
+
+        for (size_t pos = 0; pos < length;)
+        {
+            const auto c = text[pos];
+
+            if (! inTag)
+            {
+                if (c != '<')
+                    ++pos;
+                else if (std::strncmp (text + pos, "<!--", std::min<size_t> (4, length - pos)) == 0)
+                    skipPast (pos, "-->");
+                else if (std::strncmp (text + pos, "<![CDATA[", std::min<size_t> (9, length - pos)) == 0)
+                    skipPast (pos, "]]>");
+                else if (std::strncmp (text + pos, "<?", std::min<size_t> (2, length - pos)) == 0)
+                    skipPast (pos, "?>");
+                else
+                {
+                    inTag = true;
+                    ++pos;
+                }
+            }
+            else if (c == '"' || c == '\'')
+            {
+                const auto* end =
+                    static_cast<const char*> (std::memchr (text + pos + 1, c, length - pos - 1));
+                const auto valueEnd = end != nullptr ? (size_t) (end - text) : length;
+                const auto references = std::count (text + pos + 1, text + valueEnd, '&');
+                cost += (double) references * (double) (valueEnd - pos);
+                pos = valueEnd + 1;
+            }
+            else
+            {
+                inTag = c != '>';
+                ++pos;
+            }
+        }
+
+        return cost > budgetBytes;
+    }
+
+    /** The framework reads "VALUE" children of a "PROPERTIES" root with a non-empty "name": the
+        value is the first child element as single-line XML, else the "val" attribute. */
+    SettingsValues readXml (const char* text, size_t length, size_t maxValues)
+    {
+        if (auto reason = xmlTextProblem (text, length); reason.isNotEmpty())
+            return { {}, reason };
+
+        SettingsValues result;
+        const auto document = juce::parseXML (juce::String::fromUTF8 (text, (int) length));
+
+        if (document == nullptr)
+            return result;
+
+        if (auto reason = tagCaseProblem (*document); reason.isNotEmpty())
+            return { {}, reason };
+
+        if (document->getTagName() != "PROPERTIES")
+            return result;
+
+        for (auto* element : document->getChildIterator())
+        {
+            if (element->getTagName() != "VALUE")
+                continue;
+
+            auto name = element->getStringAttribute ("name");
+
+            if (name.isEmpty())
+                continue;
+
+            if (result.values.size() >= maxValues)
+                return { {}, tooManyValues (maxValues) };
+
+            auto* child = element->getFirstChildElement();
+            result.values.push_back ({ std::move (name),
+                child != nullptr
+                    ? child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                    : element->getStringAttribute ("val") });
+        }
+
+        return result;
+    }
+} // namespace
+
+juce::String tagCaseProblem (const juce::XmlElement& element)
+{
+    for (const auto* known : { "PROPERTIES", "VALUE", "DEVICESETUP", "MIDIINPUT" })
+        if (element.getTagName().equalsIgnoreCase (known) && element.getTagName() != known)
+            return "its XML spells the tag " + juce::String (known) + " in other cases";
+
+    for (const auto* child : element.getChildIterator())
+        if (auto reason = tagCaseProblem (*child); reason.isNotEmpty())
+            return reason;
+
+    return {};
+}
+
+juce::String xmlTextProblem (const char* text, size_t length)
+{
+    if (! juce::CharPointer_UTF8::isValidString (text, (int) length))
+        return "its text is not UTF-8";
+
+    if (auto reason = state::checkXmlText (text, length); reason.isNotEmpty())
+        return reason;
+
+    if (declaresForeignEncoding (text, length))
+        return "its XML declares an encoding other than UTF-8";
+
+    if (attributesTooCostly (text, length))
+        return "its XML holds an attribute of too many references for its length";
+
+    return {};
+}
+
+SettingsValues readSettingsValues (const juce::MemoryBlock& data, juce::int64 maxBytes, size_t maxValues)
+{
+    const auto* bytes = static_cast<const char*> (data.getData());
+    const auto size = data.getSize();
+
+    // The framework tries its binary forms first, known by their magic numbers.
+    if (size >= 4 && std::memcmp (bytes, "PROP", 4) == 0)
+        return readBinaryPairs (bytes + 4, size - 4, maxValues);
+
+    if (size >= 4 && std::memcmp (bytes, "CPRP", 4) == 0)
+    {
+        juce::MemoryBlock inflated;
+
+        if (auto reason = inflate (bytes + 4, size - 4, maxBytes, inflated); reason.isNotEmpty())
+            return { {}, reason };
+
+        return readBinaryPairs (static_cast<const char*> (inflated.getData()), inflated.getSize(), maxValues);
+    }
+
+    return readXml (bytes, size, maxValues);
+}
+} // namespace zerval::settings
