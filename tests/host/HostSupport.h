@@ -21,8 +21,11 @@ using Settings = std::vector<Setting>;
 juce::MemoryBlock stateBlob (const Settings& settings);
 
 /** Hands the plug-in a state blob as its host would: inside the host's own state (JUCE's VST3 host
-    keeps the component's state in an XML of its own; an LV2 host in the plug-in's LV2 state). */
-void restoreState (juce::AudioPluginInstance& plugin, Format format, const juce::MemoryBlock& blob);
+    keeps the component's state in an XML of its own; an LV2 host in the plug-in's LV2 state, with
+    the control ports at the blob's values unless withPortValues is false, as in a session saved
+    before the plug-in had its control ports). */
+void restoreState (juce::AudioPluginInstance& plugin, Format format, const juce::MemoryBlock& blob,
+    bool withPortValues = true);
 
 /** The plug-in's own state blob, unwrapped from the host's state where the format wraps it. */
 juce::MemoryBlock savedState (juce::AudioPluginInstance& plugin, Format format);

@@ -27,12 +27,18 @@ bool isSwitch (const zerval::ParameterInfo& info)
 
 TEST_P (Parameters, TwentyFourOfOursAndTheHostsBypass)
 {
-    tableCell ("parameters: 24 and the host's bypass", GetParam());
+    tableCell ("parameters: 24 and the host's bypass (VST3: and the program list)", GetParam());
     load (GetParam());
     ASSERT_FALSE (HasFatalFailure());
 
+    // JUCE's VST3 wrapper adds the program change parameter of the host's preset list.
     const auto& params = plugin->getParameters();
-    EXPECT_EQ (params.size(), 25);
+    EXPECT_EQ (params.size(), GetParam() == Format::vst3 ? 26 : 25);
+
+    if (GetParam() == Format::vst3)
+    {
+        EXPECT_NE (parameterNamed (*plugin, "Program"), nullptr);
+    }
 
     for (auto& info : zerval::parameterTable())
         EXPECT_NE (parameterNamed (*plugin, info.name), nullptr) << info.name;
