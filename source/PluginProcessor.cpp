@@ -164,8 +164,9 @@ void ZervalAudioProcessor::setCurrentProgram (int index)
     if (zerval::presets::loadFactoryProgram (stateStore, index).failed())
         return;
 
+    // The host chose it, so it knows; telling it again from here would come from the wrong thread
+    // in a VST3 host.
     currentProgram.store (index);
-    updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
 //==============================================================================

@@ -130,13 +130,15 @@ TEST_P (Parameters, TypedTextSetsTheValue)
         const char* id;
         const char* text;
         float value;
-        bool lv2; // an LV2 host reads the labels of stepped parameters, exactly as written
+        bool lv2; // an LV2 host reads the labels of the mode's menu, exactly as written, and a
+            // switch (a toggle) as a number
     };
 
     const Case cases[] = {
         { "dtype", "Console", 2.0f, true }, { "dtype", "Digital", 1.0f, true },
-        { "dtype", "classic", 0.0f, false }, { "button5id", "Off", 0.0f, true },
-        { "button5id", "On", 1.0f, true }, { "band4id", "1.2 kHz", 1200.0f, false },
+        { "dtype", "classic", 0.0f, false }, { "button5id", "Off", 0.0f, false },
+        { "button5id", "On", 1.0f, false }, { "button5id", "0", 0.0f, true },
+        { "button5id", "1", 1.0f, true }, { "band4id", "1.2 kHz", 1200.0f, false },
         { "band4id", "2500", 2500.0f, false }, { "band8id", "-4 dB", -4.0f, false },
         { "band8id",
             "\xe2\x88\x92"

@@ -138,7 +138,8 @@ def port_for(index, pid, body):
     if unit == "units:hz":
         lines.append("\t\tlv2:portProperty pprop:logarithmic ;")
     points = re.search(r"\tlv2:scalePoint (.*?)\s*\.?$", body, re.S)
-    if points:
+    # A switch is a toggle and nothing else, so that hosts draw a check box rather than a menu.
+    if points and "lv2:toggled" not in body:
         labelled = re.findall(r'rdfs:label ("[^"]*") ;\s*rdf:value (\S+) ;', points.group(1))
         entries = [f"[ rdfs:label {label} ; rdf:value {value} ]" for label, value in labelled]
         lines.append("\t\tlv2:scalePoint " + " , ".join(entries) + " ;")
