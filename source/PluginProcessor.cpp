@@ -4,6 +4,7 @@
 #include "PluginEditor.h"
 #include "dsp/LevelFollower.h"
 #include "params/ParameterTable.h"
+#include "presets/FactoryPrograms.h"
 
 namespace
 {
@@ -156,6 +157,24 @@ void ZervalAudioProcessor::runWithBypassFade (juce::AudioBuffer<float>& buffer, 
         bypassFade.advance (n);
         start += n;
     }
+}
+
+//==============================================================================
+int ZervalAudioProcessor::getNumPrograms() { return zerval::presets::numFactoryPrograms(); }
+
+const juce::String ZervalAudioProcessor::getProgramName (int index)
+{
+    return zerval::presets::factoryProgramName (index);
+}
+
+void ZervalAudioProcessor::setCurrentProgram (int index)
+{
+    if (zerval::presets::loadFactoryProgram (stateStore, index).failed())
+        return;
+
+    // The host chose it, so it knows; telling it again from here would come from the wrong thread
+    // in a VST3 host.
+    currentProgram.store (index);
 }
 
 //==============================================================================

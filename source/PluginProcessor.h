@@ -28,10 +28,13 @@ public:
     bool isMidiEffect() const override { return false; }
     double getTailLengthSeconds() const override { return zerval::dsp::Engine::tailSeconds; }
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    /** "Default" and the factory presets, for the host's preset list (see
+        presets/FactoryPrograms.h). The current program is the one last chosen there, "Default"
+        in a new instance; a state restore leaves it as it is. */
+    int getNumPrograms() override;
+    int getCurrentProgram() override { return currentProgram.load(); }
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
 
     /** At a rate the engine does not support (see zerval::dsp::Engine::supportsSampleRate) the
@@ -93,6 +96,7 @@ private:
 
     zerval::dsp::LevelFollower levelFollower;
     std::atomic<float> meterLevel { 0.0f };
+    std::atomic<int> currentProgram { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZervalAudioProcessor)
 };

@@ -34,6 +34,24 @@ namespace
         const int close = open < 0 ? -1 : text.indexOfChar (open + 1, '"');
         return close < 0 ? juce::Range<int>() : juce::Range<int> (open + 1, close);
     }
+
+    /** An LV2 host's saved state with the control port `symbol` at `value`. */
+    juce::String withPortValue (const juce::String& hostState, const juce::String& symbol, float value)
+    {
+        const int at = hostState.indexOf ("lv2:symbol \"" + symbol + "\"");
+        const int valueAt = at < 0 ? -1 : hostState.indexOf (at, "pset:value ");
+
+        if (valueAt < 0)
+            return hostState;
+
+        const int start = valueAt + juce::String ("pset:value ").length();
+        int end = start;
+
+        while (end < hostState.length() && juce::String ("0123456789.-+eE").containsChar (hostState[end]))
+            ++end;
+
+        return hostState.replaceSection (start, end - start, juce::String (value, 9));
+    }
 } // namespace
 
 juce::MemoryBlock stateBlob (const Settings& settings)
@@ -58,7 +76,8 @@ juce::MemoryBlock stateBlob (const Settings& settings)
     return blob;
 }
 
-void restoreState (juce::AudioPluginInstance& plugin, Format format, const juce::MemoryBlock& blob)
+void restoreState (juce::AudioPluginInstance& plugin, Format format, const juce::MemoryBlock& blob,
+    bool withPortValues)
 {
     if (format == Format::vst3)
     {
@@ -71,10 +90,11 @@ void restoreState (juce::AudioPluginInstance& plugin, Format format, const juce:
         return;
     }
 
-    restoreLv2StateString (plugin, blob.toBase64Encoding());
+    restoreLv2StateString (plugin, blob.toBase64Encoding(), withPortValues ? &blob : nullptr);
 }
 
-void restoreLv2StateString (juce::AudioPluginInstance& plugin, const juce::String& stateString)
+void restoreLv2StateString (juce::AudioPluginInstance& plugin, const juce::String& stateString,
+    const juce::MemoryBlock* portValuesFrom)
 {
     juce::MemoryBlock hostState;
     plugin.getStateInformation (hostState);
@@ -83,6 +103,13 @@ void restoreLv2StateString (juce::AudioPluginInstance& plugin, const juce::Strin
     jassert (! range.isEmpty());
 
     text = text.replaceSection (range.getStart(), range.getLength(), stateString);
+
+    // The host keeps the plug-in's control ports beside its state, with the values it saved
+    // together with it.
+    if (portValuesFrom != nullptr)
+        for (auto& [id, value] : valuesInBlob (*portValuesFrom))
+            text = withPortValue (text, id, value);
+
     plugin.setStateInformation (text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
 }
 

@@ -21,12 +21,17 @@ using Settings = std::vector<Setting>;
 juce::MemoryBlock stateBlob (const Settings& settings);
 
 /** Hands the plug-in a state blob as its host would: inside the host's own state (JUCE's VST3 host
-    keeps the component's state in an XML of its own; an LV2 host in the plug-in's LV2 state). */
-void restoreState (juce::AudioPluginInstance& plugin, Format format, const juce::MemoryBlock& blob);
+    keeps the component's state in an XML of its own; an LV2 host in the plug-in's LV2 state, with
+    the control ports at the blob's values unless withPortValues is false, as in a session saved
+    before the plug-in had its control ports). */
+void restoreState (juce::AudioPluginInstance& plugin, Format format, const juce::MemoryBlock& blob,
+    bool withPortValues = true);
 
 /** Hands an LV2 plug-in a state string of any content, in the place where JUCE's LV2 wrapper keeps
-    its base-64 text of the blob, through the host's LV2 state (lilv). */
-void restoreLv2StateString (juce::AudioPluginInstance& plugin, const juce::String& stateString);
+    its base-64 text of the blob, through the host's LV2 state (lilv); with the control ports at
+    the values of `portValuesFrom` when it is given. */
+void restoreLv2StateString (juce::AudioPluginInstance& plugin, const juce::String& stateString,
+    const juce::MemoryBlock* portValuesFrom = nullptr);
 
 /** The plug-in's own state blob, unwrapped from the host's state where the format wraps it. */
 juce::MemoryBlock savedState (juce::AudioPluginInstance& plugin, Format format);

@@ -27,12 +27,18 @@ bool isSwitch (const zerval::ParameterInfo& info)
 
 TEST_P (Parameters, TwentyFourOfOursAndTheHostsBypass)
 {
-    tableCell ("parameters: 24 and the host's bypass", GetParam());
+    tableCell ("parameters: 24 and the host's bypass (VST3: and the program list)", GetParam());
     load (GetParam());
     ASSERT_FALSE (HasFatalFailure());
 
+    // JUCE's VST3 wrapper adds the program change parameter of the host's preset list.
     const auto& params = plugin->getParameters();
-    EXPECT_EQ (params.size(), 25);
+    EXPECT_EQ (params.size(), GetParam() == Format::vst3 ? 26 : 25);
+
+    if (GetParam() == Format::vst3)
+    {
+        EXPECT_NE (parameterNamed (*plugin, "Program"), nullptr);
+    }
 
     for (auto& info : zerval::parameterTable())
         EXPECT_NE (parameterNamed (*plugin, info.name), nullptr) << info.name;
@@ -124,13 +130,15 @@ TEST_P (Parameters, TypedTextSetsTheValue)
         const char* id;
         const char* text;
         float value;
-        bool lv2; // an LV2 host reads the labels of stepped parameters, exactly as written
+        bool lv2; // an LV2 host reads the labels of the mode's menu, exactly as written, and a
+            // switch (a toggle) as a number
     };
 
     const Case cases[] = {
         { "dtype", "Console", 2.0f, true }, { "dtype", "Digital", 1.0f, true },
-        { "dtype", "classic", 0.0f, false }, { "button5id", "Off", 0.0f, true },
-        { "button5id", "On", 1.0f, true }, { "band4id", "1.2 kHz", 1200.0f, false },
+        { "dtype", "classic", 0.0f, false }, { "button5id", "Off", 0.0f, false },
+        { "button5id", "On", 1.0f, false }, { "button5id", "0", 0.0f, true },
+        { "button5id", "1", 1.0f, true }, { "band4id", "1.2 kHz", 1200.0f, false },
         { "band4id", "2500", 2500.0f, false }, { "band8id", "-4 dB", -4.0f, false },
         { "band8id",
             "\xe2\x88\x92"

@@ -69,6 +69,44 @@ TEST_P (State, RestoreAfterActivationStartsQuiet)
     EXPECT_LE (first10ms, 1.5f * steady);
 }
 
+// A session saved before the LV2 plug-in had control ports holds its values in the state alone;
+// the host then leaves the ports at their defaults. The state decides, as it did.
+TEST_P (State, AStateWithoutPortValuesStillDecidesTheSound)
+{
+    tableCell ("state: a session without port values plays its state", GetParam());
+    constexpr double rate = 48000.0;
+    const auto input = testSignal (8192, rate);
+    std::vector<juce::AudioBuffer<float>> outputs;
+
+    for (const bool withPortValues : { false, true })
+    {
+        load (GetParam());
+        ASSERT_FALSE (HasFatalFailure());
+        plugin->prepareToPlay (rate, 512);
+        restoreState (*plugin, GetParam(), stateBlob (stored), withPortValues);
+        outputs.push_back (
+            process (*plugin, input, planBlocks (Pattern::fixed, input.getNumSamples()).sizes));
+
+        const auto values = valuesInBlob (savedState (*plugin, GetParam()));
+        ASSERT_EQ (values.size(), 24u);
+
+        for (auto& s : stored)
+            EXPECT_NEAR (values.at (s.id), s.value, 1.0e-4f * std::max (1.0f, std::abs (s.value)))
+                << s.id << (withPortValues ? " with" : " without") << " port values";
+
+        plugin->releaseResources();
+    }
+
+    float largest = 0.0f;
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            largest =
+                std::max (largest, std::abs (outputs[0].getSample (ch, i) - outputs[1].getSample (ch, i)));
+
+    EXPECT_LE (largest, 1.0e-6f);
+}
+
 TEST_P (State, NoLatency)
 {
     tableCell ("latency: 0 samples", GetParam());

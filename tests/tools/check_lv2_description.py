@@ -20,11 +20,7 @@ DOAP = "http://usefulinc.com/ns/doap#"
 LV2 = "http://lv2plug.in/ns/lv2core#"
 
 # (message, predicate or object the error names): the helper's fixed text, not our settings.
-# The helper marks stepped parameters as ports are marked (toggled, enumeration); that is what
-# LV2 hosts read for them, though the schema allows those properties on ports only.
 KNOWN_HELPER_ERRORS = [
-    (f"Subject not in domain <{LV2}Port>", f"{LV2}toggled"),
-    (f"Subject not in domain <{LV2}Port>", f"{LV2}enumeration"),
     (f"Subject not in domain <{DOAP}Project>", f"{DOAP}maintainer"),
     (f"Subject not in domain <{DOAP}Project>", f"{DOAP}release"),
     (f"Object not in range <{LV2}ExtensionData>", "http://lv2plug.in/ns/extensions/ui#noUserResize"),

@@ -1,0 +1,186 @@
+// The LV2 editor that hosts load: JUCE's (entry point renamed for this target, see
+// CMakeLists.txt), given JUCE's own plug-in instance where the host hands over ours, and telling
+// the host about every value the processor announces (a knob turned in the editor, a preset opened
+// in its browser), so that the host's controls for the parameter ports follow.
+#undef lv2_descriptor
+#undef lv2ui_descriptor
+
+#include "lv2/ControlPortLayout.h"
+
+// The LV2 SDK's inline helpers trip our warnings.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wparentheses"
+#include <lv2/atom/util.h>
+#include <lv2/core/lv2.h>
+#include <lv2/instance-access/instance-access.h>
+#include <lv2/patch/patch.h>
+#include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
+#pragma GCC diagnostic pop
+
+#include <array>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+extern "C" const LV2UI_Descriptor* zerval_juce_lv2ui_descriptor (uint32_t index);
+
+namespace zerval::lv2
+{
+LV2_Handle juceHandle (LV2_Handle handle);
+
+namespace
+{
+    const LV2UI_Descriptor& juceUi() { return *zerval_juce_lv2ui_descriptor (0); }
+
+    struct HostLink
+    {
+        LV2UI_Write_Function write = nullptr;
+        LV2UI_Controller controller = nullptr;
+        LV2_URID eventTransfer = 0, object = 0, patchSet = 0, patchProperty = 0, patchValue = 0;
+        LV2_URID atomFloat = 0, atomDouble = 0, atomInt = 0, atomBool = 0, atomUrid = 0;
+        std::array<LV2_URID, numParameterPorts> properties {};
+    };
+
+    // By JUCE's editor handle, which is what the host holds. Message thread only.
+    std::map<LV2UI_Handle, HostLink>& links()
+    {
+        static std::map<LV2UI_Handle, HostLink> m;
+        return m;
+    }
+
+    HostLink makeLink (LV2UI_Write_Function write, LV2UI_Controller controller, const LV2_URID_Map& map)
+    {
+        const auto urid = [&] (const char* uri) { return map.map (map.handle, uri); };
+        HostLink link;
+        link.write = write;
+        link.controller = controller;
+        link.eventTransfer = urid (LV2_ATOM__eventTransfer);
+        link.object = urid (LV2_ATOM__Object);
+        link.patchSet = urid (LV2_PATCH__Set);
+        link.patchProperty = urid (LV2_PATCH__property);
+        link.patchValue = urid (LV2_PATCH__value);
+        link.atomFloat = urid (LV2_ATOM__Float);
+        link.atomDouble = urid (LV2_ATOM__Double);
+        link.atomInt = urid (LV2_ATOM__Int);
+        link.atomBool = urid (LV2_ATOM__Bool);
+        link.atomUrid = urid (LV2_ATOM__URID);
+
+        for (size_t i = 0; i < numParameterPorts; ++i)
+            link.properties[i] =
+                urid ((std::string (JucePlugin_LV2URI) + ":" + parameterTable()[i].id).c_str());
+
+        return link;
+    }
+
+    LV2UI_Handle instantiate (const LV2UI_Descriptor*, const char* pluginUri, const char* bundle,
+        LV2UI_Write_Function write, LV2UI_Controller controller, LV2UI_Widget* widget,
+        const LV2_Feature* const* features)
+    {
+        const LV2_URID_Map* map = nullptr;
+        LV2_Feature instanceAccess { LV2_INSTANCE_ACCESS_URI, nullptr };
+        std::vector<const LV2_Feature*> forJuce;
+
+        for (auto* f = features; f != nullptr && *f != nullptr; ++f)
+        {
+            if (std::strcmp ((*f)->URI, LV2_URID__map) == 0)
+                map = static_cast<const LV2_URID_Map*> ((*f)->data);
+
+            if (std::strcmp ((*f)->URI, LV2_INSTANCE_ACCESS_URI) == 0 && (*f)->data != nullptr)
+            {
+                instanceAccess.data = juceHandle ((*f)->data);
+                forJuce.push_back (&instanceAccess);
+                continue;
+            }
+
+            forJuce.push_back (*f);
+        }
+
+        forJuce.push_back (nullptr);
+        auto ui =
+            juceUi().instantiate (&juceUi(), pluginUri, bundle, write, controller, widget, forJuce.data());
+
+        if (ui != nullptr && map != nullptr)
+            links()[ui] = makeLink (write, controller, *map);
+
+        return ui;
+    }
+
+    void cleanup (LV2UI_Handle ui)
+    {
+        links().erase (ui);
+        juceUi().cleanup (ui);
+    }
+
+    bool numberIn (const HostLink& link, const LV2_Atom* atom, float& value)
+    {
+        if (atom == nullptr)
+            return false;
+
+        if (atom->type == link.atomFloat)
+            value = ((const LV2_Atom_Float*) atom)->body;
+        else if (atom->type == link.atomDouble)
+            value = (float) ((const LV2_Atom_Double*) atom)->body;
+        else if (atom->type == link.atomInt)
+            value = (float) ((const LV2_Atom_Int*) atom)->body;
+        else if (atom->type == link.atomBool)
+            value = ((const LV2_Atom_Bool*) atom)->body != 0 ? 1.0f : 0.0f;
+        else
+            return false;
+
+        return true;
+    }
+
+    /** A value the processor announces goes to the host's control port for that parameter. */
+    void followAnnouncement (const HostLink& link, const LV2_Atom* atom)
+    {
+        if (atom->type != link.object)
+            return;
+
+        const auto* object = (const LV2_Atom_Object*) atom;
+
+        if (object->body.otype != link.patchSet)
+            return;
+
+        const LV2_Atom* property = nullptr;
+        const LV2_Atom* value = nullptr;
+        lv2_atom_object_get (object, link.patchProperty, &property, link.patchValue, &value, 0);
+        float number = 0.0f;
+
+        if (property == nullptr || property->type != link.atomUrid || ! numberIn (link, value, number))
+            return;
+
+        const auto id = ((const LV2_Atom_URID*) property)->body;
+
+        for (size_t i = 0; i < numParameterPorts; ++i)
+            if (link.properties[i] == id)
+                link.write (link.controller, firstParameterPort + (uint32_t) i, sizeof (float), 0, &number);
+    }
+
+    void portEvent (LV2UI_Handle ui, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
+    {
+        if (isParameterPort (port))
+            return; // JUCE's editor reads the processor itself
+
+        juceUi().port_event (ui, port, size, format, buffer);
+        const auto it = links().find (ui);
+
+        if (it != links().end() && port == notifyOutputPort && format == it->second.eventTransfer
+            && size >= sizeof (LV2_Atom))
+            followAnnouncement (it->second, static_cast<const LV2_Atom*> (buffer));
+    }
+} // namespace
+} // namespace zerval::lv2
+
+extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
+{
+    using namespace zerval::lv2;
+
+    if (index != 0)
+        return nullptr;
+
+    static const LV2UI_Descriptor descriptor { juceUi().URI, instantiate, cleanup, portEvent,
+        juceUi().extension_data };
+    return &descriptor;
+}
