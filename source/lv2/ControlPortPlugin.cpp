@@ -15,6 +15,7 @@
 // The LV2 SDK's inline helpers trip our warnings.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wparentheses"
+#pragma GCC diagnostic ignored "-Wzero-as-null-pointer-constant"
 #include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
 #include <lv2/core/lv2.h>
