@@ -2,6 +2,7 @@
 
 #include "settings/SettingsFileCheck.h"
 #include "standalone/DisplayCheck.h"
+#include "standalone/StandaloneScale.h"
 #include "ui/Notice.h"
 
 #include <iostream>
@@ -53,6 +54,8 @@ void ZervalStandaloneApp::initialise (const juce::String&)
     const auto settingsFile = appProperties.getStorageParameters().getDefaultFile();
     const auto setAside =
         zerval::settings::setAsideIfUnreadable (settingsFile, zerval::settings::maxAppSettingsBytes);
+
+    zerval::standalone::applyDesktopScale();
 
     mainWindow.reset (
         createWindow (setAside.fileUsable() ? appProperties.getUserSettings() : &unsavedSettings));

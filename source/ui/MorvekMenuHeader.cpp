@@ -28,6 +28,14 @@ int modeFor (int itemId) noexcept
         default: return -1;
     }
 }
+
+// The Size percentage of a size item; 0 for other items.
+int sizePercentFor (int itemId) noexcept
+{
+    const int index = itemId - MorvekMenuHeader::size75;
+    const auto& choices = zerval::ui::EditorSizing::choices;
+    return index >= 0 && index < (int) choices.size() ? choices[(size_t) index] : 0;
+}
 } // namespace
 
 MorvekMenuHeader::MorvekMenuHeader (zerval::state::StateStore& s, zerval::PresetFolder& folder,
@@ -141,6 +149,20 @@ const juce::PopupMenu& MorvekMenuHeader::rebuildMenu()
     headerMenu.addItem (classicMode, "Analog Mode 2", true, mode == modeFor (classicMode));
     headerMenu.addItem (digitalMode, "Digital Mode", true, mode == modeFor (digitalMode));
     headerMenu.addSeparator();
+
+    if (editorSizing != nullptr)
+    {
+        const int current = editorSizing->getSizePercent();
+        juce::PopupMenu sizes;
+
+        for (int itemId = size75; itemId <= size200; ++itemId)
+            sizes.addItem (itemId, juce::String (sizePercentFor (itemId)) + " %", true,
+                sizePercentFor (itemId) == current);
+
+        headerMenu.addSubMenu ("Size", sizes);
+        headerMenu.addSeparator();
+    }
+
     headerMenu.addItem (about, "About...");
     return headerMenu;
 }
@@ -175,6 +197,13 @@ void MorvekMenuHeader::menuItemChosen (int itemId)
                 .setValue (juce::var (modeFor (itemId)));
             break;
         case about: zerval::ui::showAboutBox (getParentComponent()); break;
+        case size75:
+        case size100:
+        case size150:
+        case size200:
+            if (editorSizing != nullptr)
+                editorSizing->setSizePercent (sizePercentFor (itemId));
+            break;
         default: break;
     }
 }
