@@ -23,6 +23,7 @@ ZervalAudioProcessorEditor::ZervalAudioProcessorEditor (ZervalAudioProcessor& p)
     , header (p.getStateStore(), p.getPresetFolder(), *this)
 {
     logo.setLogo (zerval::pictures::logo());
+    logo.setDoubledLogoSource ([] { return zerval::pictures::logo (zerval::pictures::Set::doubled); });
     logo.setFont (juce::Font (uiFontHeight));
     modeChooser.setFont (juce::Font (uiFontHeight));
 
@@ -54,6 +55,8 @@ ZervalAudioProcessorEditor::ZervalAudioProcessorEditor (ZervalAudioProcessor& p)
 
     meterImage = zerval::pictures::meterStrip();
     meter.setImage (meterImage, zerval::ui::filmstripFrames);
+    meter.setDoubledImageSource (
+        [] { return zerval::pictures::meterStrip (zerval::pictures::Set::doubled); });
     addAndMakeVisible (meter);
 
     followSectionSwitches();

@@ -6,6 +6,7 @@
 #include "presets/PresetFiles.h"
 #include "ui/AboutBox.h"
 #include "ui/Notice.h"
+#include "ui/Pictures.h"
 #include "ui/PresetNameDialog.h"
 
 namespace
@@ -62,7 +63,18 @@ void MorvekMenuHeader::resized() { presetsButton.setBounds (1222, 16, 324, 60); 
 void MorvekMenuHeader::paint (juce::Graphics& g)
 {
     g.fillAll (headerFill);
-    g.drawImageAt (headerImage, artworkPosition.x, artworkPosition.y, false);
+
+    if (! zerval::pictures::wantsDoubledSet (g))
+    {
+        g.drawImageAt (headerImage, artworkPosition.x, artworkPosition.y, false);
+        return;
+    }
+
+    if (doubledHeaderImage.isNull())
+        doubledHeaderImage = zerval::pictures::headerArtwork (zerval::pictures::Set::doubled);
+
+    zerval::pictures::drawPicture (g, doubledHeaderImage, zerval::pictures::Set::doubled,
+        headerImage.getBounds() + artworkPosition, headerImage.getBounds());
 }
 
 MorvekMenuHeader::HotArea MorvekMenuHeader::hotAreaAt (juce::Point<int> position) noexcept

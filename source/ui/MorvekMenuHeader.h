@@ -85,6 +85,7 @@ private:
     zerval::PresetFolder& presetFolder;
     zerval::ui::EditorSizing* editorSizing = nullptr;
     juce::Image headerImage;
+    juce::Image doubledHeaderImage; // decoded when first drawn on more pixels than headerImage has
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorvekMenuHeader)
 };

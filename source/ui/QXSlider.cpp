@@ -43,15 +43,6 @@ void QXSlider::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    // JUCE would start a drag (a gesture) on this second mouse-down and then reset the value in a
-    // second gesture nested inside the first; the reset alone is one gesture.
-    if (isEnabled() && e.getNumberOfClicks() > 1 && isDoubleClickReturnEnabled())
-    {
-        clickHandledHere = true;
-        resetToDefault();
-        return;
-    }
-
     Slider::mouseDown (e);
 }
 
@@ -100,9 +91,6 @@ void QXSlider::mouseUp (const juce::MouseEvent& e)
     Slider::mouseUp (e);
 }
 
-// The second mouse-down of a double-click has reset the knob already.
-void QXSlider::mouseDoubleClick (const juce::MouseEvent&) {}
-
 void QXSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     const float amount = std::abs (wheel.deltaX) > std::abs (wheel.deltaY) ? -wheel.deltaX : wheel.deltaY;
@@ -131,12 +119,6 @@ void QXSlider::setValueFromUserText (const juce::String& text)
 
     if (std::isfinite (typed))
         setValueAsGesture (snapValue (juce::jlimit (getMinimum(), getMaximum(), typed), notDragging));
-}
-
-void QXSlider::resetToDefault()
-{
-    if (isDoubleClickReturnEnabled())
-        setValueAsGesture (getDoubleClickReturnValue());
 }
 
 void QXSlider::setValueAsGesture (double newValue)

@@ -8,7 +8,8 @@
     Every change a user makes reaches the host as one gesture (begin, changes, end), so a host
     records it as one undoable change:
     - dragging up or down turns it; with Shift or Ctrl held the same drag turns it ten times less;
-    - a double-click returns it to its default;
+    - a double-click returns it to its default (JUCE's slider, with the default its attachment
+      gives it);
     - each notch of the mouse wheel moves it one frame of its picture (1/58 of its travel);
     - the right-click menu holds an entry that takes a typed value (read as the parameter reads
       text, "1.2 kHz" or "1200" alike) when Return is pressed. */
@@ -31,15 +32,11 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
-    void mouseDoubleClick (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
 
     /** Sets the value a user typed, limited to the range, as one gesture; a text the parameter
         cannot read, or the value the knob already has, changes nothing. */
     void setValueFromUserText (const juce::String& text);
-
-    /** Returns the knob to its double-click value (the parameter's default), as one gesture. */
-    void resetToDefault();
 
     /** Opens the right-click menu with its value entry, asynchronously. */
     void showValueMenu();
@@ -55,8 +52,8 @@ private:
     float anchorY = 0.0f;
     double anchorProportion = 0.0;
 
-    // A mouse-down handled here (the second click of a double-click, a right-click): JUCE's slider
-    // never saw it, so it must not see the drags and the release that follow.
+    // A mouse-down handled here (a right-click): JUCE's slider never saw it, so it must not see
+    // the drags and the release that follow.
     bool clickHandledHere = false;
 
     juce::Time lastWheelTime;

@@ -99,36 +99,53 @@ TEST_F (HiDpiTest, KnobsOnScreenAreAsSharpAsTheirPictures)
     for (int n = 1; n <= 14; ++n)
         processor.getValueTreeState().getParameter (knobParameterIds[n - 1])->setValueNotifyingHost (0.5f);
 
-    auto editor = openEditor();
-    WrapperWindow window (*editor);
-    ASSERT_TRUE (pumpUntil ([&] { return window.isShowing() && window.getPeer() != nullptr; }));
-
-    // What the window's pixels hold: the editor drawn at the scale its window shows it at.
-    const auto screen = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
-    ASSERT_EQ (screen.getWidth(), 1564);
-
-    const auto background = zerval::pictures::background();
-
-    for (const int n : { 1, 8, 10, 14 })
+    struct Case
     {
-        const auto bounds = Zerval::knobBounds (n);
-        const auto frame =
-            frameOf (zerval::pictures::knobStrip (n), zerval::ui::knobFrameForPosition (0.5f), 60);
-        const juce::Point<int> at { bounds.getX() - 140, bounds.getY() + 80 };
+        int sizePercent;
+        zerval::pictures::Set set; // the pictures that land 1:1 on the screen's pixels
+        int factor; // their size over the standard set's
+    };
+    const Case cases[] = {
+        { 100, zerval::pictures::Set::standard, 1 },
+        { 200, zerval::pictures::Set::doubled, 2 },
+    };
 
-        const auto cmp = comparePixels (screen, at, frame, 1);
-        EXPECT_GT (cmp.compared, 3000) << "Knob" << n;
-        EXPECT_EQ (cmp.mismatched, 0) << "Knob" << n << " (worst " << cmp.worst << ")";
+    for (const auto& c : cases)
+    {
+        auto editor = openEditor();
+        editor->setSizePercent (c.sizePercent);
+        WrapperWindow window (*editor);
+        ASSERT_TRUE (pumpUntil ([&] { return window.isShowing() && window.getPeer() != nullptr; }));
 
-        // The picture as the panel shows it 1:1: its frame over the background.
-        auto reference = regionOf (background, bounds);
+        // What the window's pixels hold: the editor drawn at the scale its window shows it at.
+        const auto screen = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+        ASSERT_EQ (screen.getWidth(), 1564 * c.factor) << c.sizePercent << " %";
+
+        const auto background = zerval::pictures::background (c.set);
+
+        for (const int n : { 1, 8, 10, 14 })
         {
-            juce::Graphics g (reference);
-            g.drawImageAt (frame, 0, 0);
-        }
+            const auto bounds = Zerval::knobBounds (n) * c.factor;
+            const auto frame =
+                frameOf (zerval::pictures::knobStrip (n, c.set), zerval::ui::knobFrameForPosition (0.5f), 60);
+            const juce::Point<int> at { bounds.getX() - 140 * c.factor, bounds.getY() + 80 * c.factor };
 
-        const double onScreen = edgeSharpness (screen, bounds.withPosition (at));
-        const double picture = edgeSharpness (reference, reference.getBounds());
-        EXPECT_GT (onScreen, 0.95 * picture) << "Knob" << n;
+            const auto cmp = comparePixels (screen, at, frame, 1);
+            EXPECT_GT (cmp.compared, 3000 * c.factor * c.factor)
+                << "Knob" << n << " at " << c.sizePercent << " %";
+            EXPECT_EQ (cmp.mismatched, 0)
+                << "Knob" << n << " at " << c.sizePercent << " % (worst " << cmp.worst << ")";
+
+            // The picture as the panel shows it 1:1: its frame over the background.
+            auto reference = regionOf (background, bounds);
+            {
+                juce::Graphics g (reference);
+                g.drawImageAt (frame, 0, 0);
+            }
+
+            const double onScreen = edgeSharpness (screen, bounds.withPosition (at));
+            const double picture = edgeSharpness (reference, reference.getBounds());
+            EXPECT_GT (onScreen, 0.95 * picture) << "Knob" << n << " at " << c.sizePercent << " %";
+        }
     }
 }
