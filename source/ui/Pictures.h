@@ -44,9 +44,10 @@ bool wantsDoubledSet (const juce::Graphics& g, float pictureScale = 1.0f);
 void drawPicture (juce::Graphics& g, const juce::Image& picture, Set set, juce::Rectangle<int> destination,
     juce::Rectangle<int> standardSource);
 
-/** Decodes every picture above that the image cache does not hold yet, several at a time, so
-        that the calls above find them decoded. Decoding is most of the cost of opening the first
-        editor, and the pictures are independent of each other. */
+/** Decodes every picture of the standard set that the image cache does not hold yet, several at
+        a time, so that the calls above find them decoded. Decoding is most of the cost of opening
+        the first editor, and the pictures are independent of each other. The doubled set is left
+        to the first drawing that needs it. */
 void decodeAll();
 
 /** Calls decodeAll when constructed: a member declared before the members that use pictures. */

@@ -85,8 +85,12 @@ protected:
                 .getParameter (knobParameterIds[n - 1])
                 ->setValueNotifyingHost (0.5f);
 
-        // Pictures another test let go of leave the cache at its next purge.
-        ASSERT_TRUE (pumpUntil ([] { return ! anyDoubledPictureDecoded(); }, 5000));
+        // Pictures another test let go of leave the cache at its next purge, every two seconds.
+        // Each look into the cache counts as a use, so it looks only between purges.
+        for (int purge = 0; purge < 4 && anyDoubledPictureDecoded(); ++purge)
+            pumpMessages (2100);
+
+        ASSERT_FALSE (anyDoubledPictureDecoded());
     }
 };
 } // namespace
