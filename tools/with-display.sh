@@ -4,10 +4,11 @@
 # created up front (-noreset keeps them alive between clients).
 #
 # WITH_DISPLAY_XFT_DPI=192 always starts a private display whose resources say that Xft.dpi (as
-# `xrdb` would load it), and WITH_DISPLAY_SCREEN=3840x2160x24 sets its screen.
+# `xrdb` would load it), WITH_DISPLAY_PRIVATE=1 one that says none, and
+# WITH_DISPLAY_SCREEN=3840x2160x24 sets its screen.
 set -euo pipefail
 
-if [ -n "${DISPLAY:-}" ] && [ -z "${WITH_DISPLAY_XFT_DPI:-}" ]; then
+if [ -n "${DISPLAY:-}" ] && [ -z "${WITH_DISPLAY_XFT_DPI:-}" ] && [ -z "${WITH_DISPLAY_PRIVATE:-}" ]; then
     exec "$@"
 fi
 
