@@ -10,8 +10,9 @@
 
 using namespace zerval::test;
 
-// These run on an X display whose resources say Xft.dpi (see tests/CMakeLists.txt), with the
-// scale that dpi stands for in ZERVAL_EXPECTED_DESKTOP_SCALE; elsewhere they are skipped.
+// These run on an X display whose resources say an Xft.dpi, or with GNOME's setting (see
+// tests/CMakeLists.txt), with the scale it stands for in ZERVAL_EXPECTED_DESKTOP_SCALE; elsewhere
+// they are skipped.
 namespace
 {
 std::optional<double> expectedDesktopScale()
@@ -78,7 +79,7 @@ protected:
 };
 } // namespace
 
-TEST_F (HiDpiTest, DesktopScaleFollowsTheXServersResources) { EXPECT_EQ (zerval::ui::desktopScale(), scale); }
+TEST_F (HiDpiTest, DesktopScaleIsTheOneTheDesktopSets) { EXPECT_EQ (zerval::ui::desktopScale(), scale); }
 
 TEST_F (HiDpiTest, APlugInEditorOpensAtTheDesktopScale)
 {
