@@ -1,5 +1,7 @@
 // Editor figures: time from createEditor to the first paint, memory of the decoded pictures, and
-// the CPU an idle editor takes while its meter runs. Needs an X display:
+// the CPU an idle editor takes while its meter runs; then the memory once the editor covers four
+// times its base size in pixels (a 200 % screen at Size 200 %), where it draws the doubled pictures.
+// Needs an X display:
 //     tools/with-display.sh build/bench/zerval_editor_bench [seconds]
 // The editor settings file goes to a temporary folder, so the editor opens at 782 x 282.
 
@@ -208,6 +210,26 @@ int main (int argc, char** argv)
         feeding.store (false);
         feeder.join();
 
+        // Four times the base size: the doubled pictures are decoded as the editor paints them.
+        editor->setSize (4 * ZervalAudioProcessorEditor::baseWidthPixels,
+            4 * ZervalAudioProcessorEditor::baseHeightPixels);
+        probe.setBounds (editor->getLocalBounds());
+        probe.firstPaintMs = 0.0;
+        editor->repaint();
+        runUntil ([&] { return probe.firstPaintMs > 0.0; }, 5000.0);
+        runUntil ([] { return false; }, 200.0);
+        const long rssLarge = residentKiB();
+
+        using zerval::pictures::Set;
+        size_t doubledBytes = bytesOf (zerval::pictures::background (Set::doubled))
+                              + bytesOf (zerval::pictures::meterStrip (Set::doubled))
+                              + bytesOf (zerval::pictures::logo (Set::doubled))
+                              + bytesOf (zerval::pictures::headerArtwork (Set::doubled));
+        for (int n = 1; n <= zerval::ui::numKnobs; ++n)
+            doubledBytes += bytesOf (zerval::pictures::knobStrip (n, Set::doubled));
+        for (int n = 1; n <= zerval::ui::numSwitches; ++n)
+            doubledBytes += bytesOf (zerval::pictures::switchPicture (n, Set::doubled));
+
         close (editor, probe);
 
         std::printf ("Zerval editor (%s build)\n",
@@ -228,6 +250,8 @@ int main (int argc, char** argv)
             (double) logoBytes / 1048576.0);
         std::printf ("  resident memory: %.1f MiB before the first editor, %.1f MiB with it open\n",
             (double) rssBefore / 1024.0, (double) rssOpen / 1024.0);
+        std::printf ("  at four times the base size: %.1f MiB resident; doubled pictures %.1f MiB decoded\n",
+            (double) rssLarge / 1024.0, (double) doubledBytes / 1048576.0);
         std::printf (
             "  CPU over %.0f s, %% of one core: %.2f with no editor (an empty 10 ms timer adds %.2f); "
             "editor open %.2f silent, %.2f with the meter moving\n",

@@ -36,3 +36,35 @@ function(zerval_add_resource_library target)
     set_source_files_properties("${folder}/BinaryData.cpp" PROPERTIES OBJECT_DEPENDS "${files}")
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
+
+# The pictures the editor draws, at twice their size (resources/2x, made by the generator's
+# --scale 2), as namespace BinaryData2x in BinaryData2x.h. The editor decodes one only when it
+# draws on more pixels than the standard set has.
+set(ZERVAL_RESOURCE_NAMES_2X
+    qx.png menupresets.png zervalbg.png
+    zervalbutton1.png zervalbutton2.png zervalbutton3.png zervalbutton4.png
+    zervalbutton5.png zervalbutton6.png zervalbutton7.png zervalbutton8.png
+    zervalmeter.png
+    zervalknob1.png zervalknob2.png zervalknob3.png zervalknob4.png zervalknob5.png
+    zervalknob6.png zervalknob7.png zervalknob8.png zervalknob9.png zervalknob10.png
+    zervalknob11.png zervalknob12.png zervalknob13.png zervalknob14.png)
+
+function(zerval_add_resource_library_2x target)
+    set(files)
+    foreach(name IN LISTS ZERVAL_RESOURCE_NAMES_2X)
+        list(APPEND files "${CMAKE_SOURCE_DIR}/resources/2x/${name}")
+    endforeach()
+    set(folder "${CMAKE_CURRENT_BINARY_DIR}/${target}")
+    set(script "${CMAKE_SOURCE_DIR}/cmake/WriteResourceData.cmake")
+    add_custom_command(
+        OUTPUT "${folder}/BinaryData2x.cpp" "${folder}/BinaryData2x.h"
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${folder}"
+        COMMAND ${CMAKE_COMMAND} "-DOUT_DIR=${folder}" "-DFILES=${files}" -DNAME=BinaryData2x -P "${script}"
+        DEPENDS ${files} "${script}"
+        COMMENT "Writing the double-resolution pictures' source"
+        VERBATIM)
+    add_library(${target} STATIC "${folder}/BinaryData2x.cpp" "${folder}/BinaryData2x.h")
+    target_include_directories(${target} INTERFACE "${folder}")
+    set_source_files_properties("${folder}/BinaryData2x.cpp" PROPERTIES OBJECT_DEPENDS "${files}")
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endfunction()

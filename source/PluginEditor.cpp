@@ -4,6 +4,7 @@
 #include "presets/FactoryPresets.h"
 #include "settings/EditorSettings.h"
 #include "settings/SettingsFileCheck.h"
+#include "ui/DesktopScale.h"
 #include "ui/FilmstripFrames.h"
 #include "ui/Notice.h"
 #include "ui/Pictures.h"
@@ -23,6 +24,7 @@ ZervalAudioProcessorEditor::ZervalAudioProcessorEditor (ZervalAudioProcessor& p)
     , header (p.getStateStore(), p.getPresetFolder(), *this)
 {
     logo.setLogo (zerval::pictures::logo());
+    logo.setDoubledLogoSource ([] { return zerval::pictures::logo (zerval::pictures::Set::doubled); });
     logo.setFont (juce::Font (uiFontHeight));
     modeChooser.setFont (juce::Font (uiFontHeight));
 
@@ -37,12 +39,16 @@ ZervalAudioProcessorEditor::ZervalAudioProcessorEditor (ZervalAudioProcessor& p)
 
     initProperties();
 
+    applyScale();
+
     // A stored size within range is applied as it is; the aspect ratio only constrains
-    // interactive resizing.
+    // interactive resizing. The screen's size is in pixels, the editor's before its scale.
     const juce::Point<int> baseSize { baseWidthPixels, baseHeightPixels };
-    const auto size = editorSettingsUsable ? zerval::settings::readEditorSize (*properties.getUserSettings(),
-                          baseSize, zerval::settings::largestEditorSize (baseSize))
-                                           : baseSize;
+    const auto largest = zerval::settings::largestEditorSize (baseSize).toFloat() / appliedScale;
+    const auto size = editorSettingsUsable
+                          ? zerval::settings::readEditorSize (*properties.getUserSettings(), baseSize,
+                              sizeForPercent (zerval::ui::EditorSizing::choices.front()), largest.toInt())
+                          : baseSize;
     setSize (size.x, size.y);
     openingSize = size;
 
@@ -50,6 +56,8 @@ ZervalAudioProcessorEditor::ZervalAudioProcessorEditor (ZervalAudioProcessor& p)
 
     meterImage = zerval::pictures::meterStrip();
     meter.setImage (meterImage, zerval::ui::filmstripFrames);
+    meter.setDoubledImageSource (
+        [] { return zerval::pictures::meterStrip (zerval::pictures::Set::doubled); });
     addAndMakeVisible (meter);
 
     followSectionSwitches();
@@ -57,6 +65,7 @@ ZervalAudioProcessorEditor::ZervalAudioProcessorEditor (ZervalAudioProcessor& p)
 
     // Back to front: panel, meter, the header strip and the preset browser (hidden until asked
     // for), then the logo and the mode chooser on top.
+    header.setSizing (this);
     addAndMakeVisible (header);
     addAndMakeVisible (browser);
     browser.setVisible (false);
@@ -147,6 +156,49 @@ void ZervalAudioProcessorEditor::resized()
 
     modeChooser.setBounds (300, 0, 300, 33);
     modeChooser.setTransform (fullScale);
+}
+
+void ZervalAudioProcessorEditor::setScaleFactor (float newScale)
+{
+    hostScale = newScale;
+    applyScale();
+}
+
+void ZervalAudioProcessorEditor::applyScale()
+{
+    // The stand-alone app draws all its windows at the desktop's scale already; JUCE gives
+    // plug-ins a scale of 1 whatever the desktop says, so they take it here.
+    float scale = hostScale;
+
+    if (hostScale == 1.0f && audioProcessor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        scale = (float) zerval::ui::desktopScale();
+
+    if (scale <= 0.0f || scale == appliedScale)
+        return;
+
+    appliedScale = scale;
+    AudioProcessorEditor::setScaleFactor (scale);
+}
+
+juce::Point<int> ZervalAudioProcessorEditor::sizeForPercent (int percent) noexcept
+{
+    // Rounded half up, in integers: 75 % of 782 × 282 is 587 × 212.
+    return { (baseWidthPixels * percent + 50) / 100, (baseHeightPixels * percent + 50) / 100 };
+}
+
+int ZervalAudioProcessorEditor::getSizePercent() const
+{
+    for (const int percent : choices)
+        if (sizeForPercent (percent) == juce::Point<int> (getWidth(), getHeight()))
+            return percent;
+
+    return 0;
+}
+
+void ZervalAudioProcessorEditor::setSizePercent (int percent)
+{
+    const auto size = sizeForPercent (percent);
+    setSize (size.x, size.y);
 }
 
 void ZervalAudioProcessorEditor::timerCallback()

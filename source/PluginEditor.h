@@ -5,6 +5,7 @@
 #include "skins/MorvekBrowserSkin.h"
 #include "ui/BrowserToggle.h"
 #include "ui/ControlBindings.h"
+#include "ui/EditorSizing.h"
 #include "ui/ModeChooser.h"
 #include "ui/MorvekMenuHeader.h"
 #include "ui/Pictures.h"
@@ -21,11 +22,16 @@
     and the mode chooser, laid out in a 782 × 282 design that scales with the window at a fixed
     aspect ratio. It attaches every control to its parameter; a 10 ms timer feeds the meter and
     enables and disables knobs as the FLTR and EQ switches change. It shows and hides the preset
-    browser, and remembers a size the user
-    chose in Zerval.mod between runs. */
+    browser, and remembers a size the user chose (by dragging or from the header's Size menu) in
+    Zerval.mod between runs.
+
+    Inside a plug-in host it is drawn at the host's scale when the host gives one (VST3 content
+    scale, LV2 ui:scaleFactor), else at the desktop's (Xft.dpi, GNOME's setting); the stand-alone
+    app scales all its windows itself. */
 class ZervalAudioProcessorEditor
     : public juce::AudioProcessorEditor
     , public zerval::ui::BrowserToggle
+    , public zerval::ui::EditorSizing
     , private juce::Timer
 {
 public:
@@ -40,6 +46,19 @@ public:
     /** Draws nothing: the children cover the editor. */
     void paint (juce::Graphics&) override;
     void resized() override;
+
+    /** The scale a host asks for; 1 (what JUCE's wrappers pass when the host names none) leaves
+        the desktop's scale in force. */
+    void setScaleFactor (float newScale) override;
+
+    /** The scale the editor is drawn at on top of its size: 1 in the stand-alone app. */
+    float getDrawingScale() const noexcept { return appliedScale; }
+
+    int getSizePercent() const override;
+    void setSizePercent (int percent) override;
+
+    /** The editor's size at a Size choice, in the units of its base size. */
+    static juce::Point<int> sizeForPercent (int percent) noexcept;
 
     /** Points the settings file at Zerval.mod (see EditorSettings.h). */
     void initProperties();
@@ -65,6 +84,7 @@ private:
     void timerCallback() override;
     void followSectionSwitches();
     void setKnobsEnabled (zerval::ui::EnabledBy group, bool enabled);
+    void applyScale();
 
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
@@ -98,6 +118,9 @@ private:
     bool constructed = false;
     bool resizedSinceOpening = false;
     bool editorSettingsUsable = true;
+
+    float hostScale = 1.0f;
+    float appliedScale = 1.0f;
 
     // Declared after the controls' owner so that they go first; an array destroys its elements last
     // to first, and the switch attachments go before the knob attachments.

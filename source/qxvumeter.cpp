@@ -1,6 +1,7 @@
 #include "qxvumeter.h"
 
 #include "ui/FilmstripFrames.h"
+#include "ui/Pictures.h"
 
 FilmstripMeter::FilmstripMeter()
 {
@@ -52,7 +53,27 @@ void FilmstripMeter::updateFrame (float position)
     }
 }
 
+void FilmstripMeter::setDoubledImageSource (std::function<juce::Image()> source)
+{
+    doubledSource = std::move (source);
+    doubledFilmstrip = {};
+}
+
 void FilmstripMeter::paint (juce::Graphics& g)
 {
+    if (doubledSource != nullptr && zerval::pictures::wantsDoubledSet (g))
+    {
+        if (doubledFilmstrip.isNull())
+            doubledFilmstrip = doubledSource();
+
+        if (doubledFilmstrip.isValid())
+        {
+            const juce::Rectangle<int> frame { 0, 0, frameWidth, frameHeight };
+            zerval::pictures::drawPicture (g, doubledFilmstrip, zerval::pictures::Set::doubled, frame,
+                frame.withPosition (sourceX, sourceY));
+            return;
+        }
+    }
+
     g.drawImage (filmstrip, 0, 0, frameWidth, frameHeight, sourceX, sourceY, frameWidth, frameHeight);
 }

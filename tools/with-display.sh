@@ -2,9 +2,13 @@
 # Runs a command with an X display: the current one, or a private Xvfb that is stopped afterwards.
 # JUCE looks up window-manager atoms when it opens a window; a bare Xvfb has none, so they are
 # created up front (-noreset keeps them alive between clients).
+#
+# WITH_DISPLAY_XFT_DPI=192 always starts a private display whose resources say that Xft.dpi (as
+# `xrdb` would load it), WITH_DISPLAY_PRIVATE=1 one that says none, and
+# WITH_DISPLAY_SCREEN=3840x2160x24 sets its screen.
 set -euo pipefail
 
-if [ -n "${DISPLAY:-}" ]; then
+if [ -n "${DISPLAY:-}" ] && [ -z "${WITH_DISPLAY_XFT_DPI:-}" ] && [ -z "${WITH_DISPLAY_PRIVATE:-}" ]; then
     exec "$@"
 fi
 
@@ -12,7 +16,7 @@ for n in $(seq 90 140); do
     [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] || { display=":$n"; break; }
 done
 
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 "${WITH_DISPLAY_SCREEN:-1920x1080x24}" -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
 
@@ -29,5 +33,9 @@ for atom in WM_PROTOCOLS WM_DELETE_WINDOW WM_STATE WM_TAKE_FOCUS _NET_WM_NAME _N
     _NET_FRAME_EXTENTS _NET_ACTIVE_WINDOW _NET_SUPPORTED _MOTIF_WM_HINTS XdndAware UTF8_STRING; do
     xprop -root -f "$atom" 32a -set "$atom" "$atom" >/dev/null 2>&1 || true
 done
+
+if [ -n "${WITH_DISPLAY_XFT_DPI:-}" ]; then
+    xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t%s\n' "$WITH_DISPLAY_XFT_DPI")"
+fi
 
 "$@"

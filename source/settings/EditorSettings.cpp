@@ -48,6 +48,12 @@ juce::Point<int> largestEditorSize (juce::Point<int> baseSize)
 juce::Point<int> readEditorSize (const juce::PropertiesFile& file, juce::Point<int> baseSize,
     juce::Point<int> largestSize)
 {
+    return readEditorSize (file, baseSize, baseSize, largestSize);
+}
+
+juce::Point<int> readEditorSize (const juce::PropertiesFile& file, juce::Point<int> baseSize,
+    juce::Point<int> smallestSize, juce::Point<int> largestSize)
+{
     auto side = [&file] (const char* key, int base)
     {
         const auto stored = file.getValue (key).getLargeIntValue();
@@ -58,8 +64,10 @@ juce::Point<int> readEditorSize (const juce::PropertiesFile& file, juce::Point<i
     const juce::int64 height = side (heightKey, baseSize.y);
     const auto largest =
         juce::Point<int> (juce::jmax (largestSize.x, baseSize.x), juce::jmax (largestSize.y, baseSize.y));
-    const auto clampedWidth = (int) juce::jlimit ((juce::int64) baseSize.x, (juce::int64) largest.x, width);
-    const auto clampedHeight = (int) juce::jlimit ((juce::int64) baseSize.y, (juce::int64) largest.y, height);
+    const auto smallest =
+        juce::Point<int> (juce::jmin (smallestSize.x, baseSize.x), juce::jmin (smallestSize.y, baseSize.y));
+    const auto clampedWidth = (int) juce::jlimit ((juce::int64) smallest.x, (juce::int64) largest.x, width);
+    const auto clampedHeight = (int) juce::jlimit ((juce::int64) smallest.y, (juce::int64) largest.y, height);
 
     if (clampedWidth == width && clampedHeight == height)
         return { clampedWidth, clampedHeight };

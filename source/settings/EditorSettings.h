@@ -32,5 +32,11 @@ juce::Point<int> largestEditorSize (juce::Point<int> baseSize);
 juce::Point<int> readEditorSize (const juce::PropertiesFile& file, juce::Point<int> baseSize,
     juce::Point<int> largestSize);
 
+/** The same within smallestSize … largestSize: a smaller size than the base size may be chosen
+        (the Size menu's 75 %), and a stored size below the smallest gives the base size's shape at
+        the smallest size. */
+juce::Point<int> readEditorSize (const juce::PropertiesFile& file, juce::Point<int> baseSize,
+    juce::Point<int> smallestSize, juce::Point<int> largestSize);
+
 void storeEditorSize (juce::PropertiesFile& file, juce::Point<int> size);
 } // namespace zerval::settings

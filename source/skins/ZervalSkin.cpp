@@ -4,15 +4,17 @@
 #include "ui/FilmstripFrames.h"
 #include "ui/Pictures.h"
 
+using zerval::pictures::Set;
+
 ZervalSkin::ZervalSkin()
 {
     zerval::applySkinColours (*this);
 
     for (int n = 1; n <= zerval::ui::numKnobs; ++n)
-        knobStrips[(size_t) n - 1] = zerval::pictures::knobStrip (n);
+        standard.knobs[(size_t) n - 1] = zerval::pictures::knobStrip (n);
 
     for (int n = 1; n <= zerval::ui::numSwitches; ++n)
-        switchImages[(size_t) n - 1] = zerval::pictures::switchPicture (n);
+        standard.switches[(size_t) n - 1] = zerval::pictures::switchPicture (n);
 }
 
 ZervalSkin::~ZervalSkin() = default;
@@ -23,8 +25,29 @@ void ZervalSkin::drawTickBox (juce::Graphics& g, juce::Component& component, flo
     if (! ticked)
         return;
 
-    if (const int n = zerval::ui::switchNumberFromId (component.getComponentID()); n > 0)
-        g.drawImageAt (switchImages[(size_t) n - 1], 0, 0);
+    const int n = zerval::ui::switchNumberFromId (component.getComponentID());
+
+    if (n <= 0)
+        return;
+
+    if (! zerval::pictures::wantsDoubledSet (g))
+    {
+        g.drawImageAt (standard.switches[(size_t) n - 1], 0, 0);
+        return;
+    }
+
+    const auto& lit = standard.switches[(size_t) n - 1];
+    zerval::pictures::drawPicture (g, switchFor (n, true), Set::doubled, lit.getBounds(), lit.getBounds());
+}
+
+const juce::Image& ZervalSkin::switchFor (int switchNumber, bool doubled)
+{
+    auto& picture = (doubled ? doubledSet : standard).switches[(size_t) switchNumber - 1];
+
+    if (picture.isNull() && doubled)
+        picture = zerval::pictures::switchPicture (switchNumber, Set::doubled);
+
+    return picture;
 }
 
 void ZervalSkin::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
@@ -33,18 +56,23 @@ void ZervalSkin::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
     label.setFont (getComboBoxFont (box));
 }
 
-const juce::Image& ZervalSkin::stripFor (int knobNumber, bool enabled)
+const juce::Image& ZervalSkin::stripFor (int knobNumber, bool enabled, bool doubled)
 {
     const auto index = (size_t) knobNumber - 1;
+    auto& strips = doubled ? doubledSet : standard;
+    auto& strip = strips.knobs[index];
+
+    if (strip.isNull() && doubled)
+        strip = zerval::pictures::knobStrip (knobNumber, Set::doubled);
 
     if (enabled)
-        return knobStrips[index];
+        return strip;
 
-    auto& grey = disabledStrips[index];
+    auto& grey = strips.disabledKnobs[index];
 
-    if (grey.isNull() && knobStrips[index].isValid())
+    if (grey.isNull() && strip.isValid())
     {
-        grey = knobStrips[index].createCopy();
+        grey = strip.createCopy();
         grey.duplicateIfShared();
         grey.desaturate();
     }
@@ -60,13 +88,22 @@ void ZervalSkin::drawRotarySlider (juce::Graphics& g, int, int, int, int, float 
     if (n == 0)
         return;
 
-    currentStrip = stripFor (n, slider.isEnabled());
-
-    const int frameWidth = currentStrip.getWidth();
-    const int frameHeight = currentStrip.getHeight() / zerval::ui::filmstripFrames;
+    const bool doubled = zerval::pictures::wantsDoubledSet (g);
+    const auto& strip = standard.knobs[(size_t) n - 1];
+    const int frameWidth = strip.getWidth();
+    const int frameHeight = strip.getHeight() / zerval::ui::filmstripFrames;
     const int sourceY = zerval::ui::knobFrameForPosition (sliderPosProportional) * frameHeight;
 
-    g.drawImage (currentStrip, 0, 0, frameWidth, frameHeight, 0, sourceY, frameWidth, frameHeight);
+    currentStrip = stripFor (n, slider.isEnabled(), doubled);
+
+    if (! doubled)
+    {
+        g.drawImage (currentStrip, 0, 0, frameWidth, frameHeight, 0, sourceY, frameWidth, frameHeight);
+        return;
+    }
+
+    const juce::Rectangle<int> frame { 0, 0, frameWidth, frameHeight };
+    zerval::pictures::drawPicture (g, currentStrip, Set::doubled, frame, frame.withY (sourceY));
 }
 
 int ZervalSkin::getSliderPopupPlacement (juce::Slider&) { return juce::BubbleComponent::below; }

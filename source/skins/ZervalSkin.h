@@ -32,15 +32,22 @@ public:
     int getSliderPopupPlacement (juce::Slider&) override;
 
 private:
-    const juce::Image& stripFor (int knobNumber, bool enabled);
+    /** The strips of one picture set: decoded, and greyed for disabled knobs, on first use. */
+    struct Strips
+    {
+        std::array<juce::Image, zerval::ui::numKnobs> knobs;
+        std::array<juce::Image, zerval::ui::numSwitches> switches;
 
-    std::array<juce::Image, zerval::ui::numKnobs> knobStrips;
-    std::array<juce::Image, zerval::ui::numSwitches> switchImages;
+        // Desaturated copies for disabled knobs, made the first time a knob is drawn disabled:
+        // building one copies and greys a whole strip, which is too slow to repeat on every paint.
+        std::array<juce::Image, zerval::ui::numKnobs> disabledKnobs;
+    };
+
+    const juce::Image& stripFor (int knobNumber, bool enabled, bool doubled);
+    const juce::Image& switchFor (int switchNumber, bool doubled);
+
+    Strips standard, doubledSet;
     juce::Image currentStrip;
-
-    // Desaturated copies for disabled knobs, made the first time a knob is drawn disabled: building
-    // one copies and greys a whole strip, which is too slow to repeat on every paint.
-    std::array<juce::Image, zerval::ui::numKnobs> disabledStrips;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZervalSkin)
 };

@@ -3,6 +3,7 @@
 #include "settings/SettingsFileCheck.h"
 #include "settings/SettingsWritable.h"
 #include "standalone/DisplayCheck.h"
+#include "standalone/StandaloneScale.h"
 #include "ui/Notice.h"
 
 #include <iostream>
@@ -54,6 +55,8 @@ void ZervalStandaloneApp::initialise (const juce::String&)
     const auto settingsFile = appProperties.getStorageParameters().getDefaultFile();
     const auto setAside =
         zerval::settings::setAsideIfUnreadable (settingsFile, zerval::settings::maxAppSettingsBytes);
+
+    zerval::standalone::applyDesktopScale();
 
     mainWindow.reset (
         createWindow (setAside.fileUsable() ? appProperties.getUserSettings() : &unsavedSettings));

@@ -6,7 +6,8 @@
 
 /** The stand-alone application: JUCE's plug-in window with its audio device, options menu and
     settings file (~/.config/Zerval.settings), as the framework's own stand-alone app builds it,
-    plus two things of Zerval's own. With no usable X display it prints one line and exits with
+    plus a few things of Zerval's own. Everything is drawn at the desktop's scale (Xft.dpi or
+    GNOME's setting). With no usable X display it prints one line and exits with
     status 1 instead of crashing while it builds the window, and the whole application (the
     window's options menu and the audio settings dialog included) wears the browser skin. A
     settings file that could not be read safely is moved aside before the window reads it, and

@@ -6,6 +6,7 @@
 #include "presets/PresetFiles.h"
 #include "ui/AboutBox.h"
 #include "ui/Notice.h"
+#include "ui/Pictures.h"
 #include "ui/PresetNameDialog.h"
 
 namespace
@@ -27,6 +28,14 @@ int modeFor (int itemId) noexcept
         case MorvekMenuHeader::consoleMode: return 2;
         default: return -1;
     }
+}
+
+// The Size percentage of a size item; 0 for other items.
+int sizePercentFor (int itemId) noexcept
+{
+    const int index = itemId - MorvekMenuHeader::size75;
+    const auto& choices = zerval::ui::EditorSizing::choices;
+    return index >= 0 && index < (int) choices.size() ? choices[(size_t) index] : 0;
 }
 } // namespace
 
@@ -54,7 +63,18 @@ void MorvekMenuHeader::resized() { presetsButton.setBounds (1222, 16, 324, 60); 
 void MorvekMenuHeader::paint (juce::Graphics& g)
 {
     g.fillAll (headerFill);
-    g.drawImageAt (headerImage, artworkPosition.x, artworkPosition.y, false);
+
+    if (! zerval::pictures::wantsDoubledSet (g))
+    {
+        g.drawImageAt (headerImage, artworkPosition.x, artworkPosition.y, false);
+        return;
+    }
+
+    if (doubledHeaderImage.isNull())
+        doubledHeaderImage = zerval::pictures::headerArtwork (zerval::pictures::Set::doubled);
+
+    zerval::pictures::drawPicture (g, doubledHeaderImage, zerval::pictures::Set::doubled,
+        headerImage.getBounds() + artworkPosition, headerImage.getBounds());
 }
 
 MorvekMenuHeader::HotArea MorvekMenuHeader::hotAreaAt (juce::Point<int> position) noexcept
@@ -141,6 +161,20 @@ const juce::PopupMenu& MorvekMenuHeader::rebuildMenu()
     headerMenu.addItem (classicMode, "Analog Mode 2", true, mode == modeFor (classicMode));
     headerMenu.addItem (digitalMode, "Digital Mode", true, mode == modeFor (digitalMode));
     headerMenu.addSeparator();
+
+    if (editorSizing != nullptr)
+    {
+        const int current = editorSizing->getSizePercent();
+        juce::PopupMenu sizes;
+
+        for (int itemId = size75; itemId <= size200; ++itemId)
+            sizes.addItem (itemId, juce::String (sizePercentFor (itemId)) + " %", true,
+                sizePercentFor (itemId) == current);
+
+        headerMenu.addSubMenu ("Size", sizes);
+        headerMenu.addSeparator();
+    }
+
     headerMenu.addItem (about, "About...");
     return headerMenu;
 }
@@ -175,6 +209,13 @@ void MorvekMenuHeader::menuItemChosen (int itemId)
                 .setValue (juce::var (modeFor (itemId)));
             break;
         case about: zerval::ui::showAboutBox (getParentComponent()); break;
+        case size75:
+        case size100:
+        case size150:
+        case size200:
+            if (editorSizing != nullptr)
+                editorSizing->setSizePercent (sizePercentFor (itemId));
+            break;
         default: break;
     }
 }

@@ -3,6 +3,7 @@
 #include "presets/PresetFolder.h"
 #include "skins/MorvekBrowserSkin.h"
 #include "state/StateStore.h"
+#include "ui/EditorSizing.h"
 #include "ui/QXPresetsButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,7 +12,7 @@
 
 /** The strip across the top of the editor: the header artwork, the preset name display, a
     save area that opens the Save Preset dialog and a menu area that opens the settings menu
-    (preset folder, the three modes, About box). */
+    (preset folder, the three modes, the editor's size, About box). */
 class MorvekMenuHeader : public juce::Component
 {
 public:
@@ -29,7 +30,11 @@ public:
         consoleMode = 2,
         classicMode = 3,
         digitalMode = 4,
-        about = 5
+        about = 5,
+        size75 = 6, // the Size choices, in the order of EditorSizing::choices
+        size100 = 7,
+        size150 = 8,
+        size200 = 9
     };
 
     MorvekMenuHeader (zerval::state::StateStore&, zerval::PresetFolder&, zerval::ui::BrowserToggle&);
@@ -45,7 +50,10 @@ public:
     /** Opens the asynchronous Save Preset dialog; it deletes itself when dismissed. */
     juce::AlertWindow* openSaveDialog();
 
-    /** Rebuilds the settings menu with the mode parameter's value checked. */
+    /** Where the Size choices go; without it the menu offers none. */
+    void setSizing (zerval::ui::EditorSizing* sizing) noexcept { editorSizing = sizing; }
+
+    /** Rebuilds the settings menu with the mode parameter's value and the editor's size checked. */
     const juce::PopupMenu& rebuildMenu();
 
     /** Rebuilds the settings menu and shows it at the mouse, asynchronously, in the browser skin. */
@@ -75,7 +83,9 @@ private:
     bool menuOpen = false;
     zerval::state::StateStore& store;
     zerval::PresetFolder& presetFolder;
+    zerval::ui::EditorSizing* editorSizing = nullptr;
     juce::Image headerImage;
+    juce::Image doubledHeaderImage; // decoded when first drawn on more pixels than headerImage has
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorvekMenuHeader)
 };

@@ -1,6 +1,7 @@
 #include "ui/Pictures.h"
 
 #include "BinaryData.h"
+#include "BinaryData2x.h"
 
 #include <algorithm>
 #include <array>
@@ -43,32 +44,101 @@ namespace
         { BinaryData::zervalbutton8_png, BinaryData::zervalbutton8_pngSize },
     } };
 
+    const std::array<Resource, 14> knobResources2x { {
+        { BinaryData2x::zervalknob1_png, BinaryData2x::zervalknob1_pngSize },
+        { BinaryData2x::zervalknob2_png, BinaryData2x::zervalknob2_pngSize },
+        { BinaryData2x::zervalknob3_png, BinaryData2x::zervalknob3_pngSize },
+        { BinaryData2x::zervalknob4_png, BinaryData2x::zervalknob4_pngSize },
+        { BinaryData2x::zervalknob5_png, BinaryData2x::zervalknob5_pngSize },
+        { BinaryData2x::zervalknob6_png, BinaryData2x::zervalknob6_pngSize },
+        { BinaryData2x::zervalknob7_png, BinaryData2x::zervalknob7_pngSize },
+        { BinaryData2x::zervalknob8_png, BinaryData2x::zervalknob8_pngSize },
+        { BinaryData2x::zervalknob9_png, BinaryData2x::zervalknob9_pngSize },
+        { BinaryData2x::zervalknob10_png, BinaryData2x::zervalknob10_pngSize },
+        { BinaryData2x::zervalknob11_png, BinaryData2x::zervalknob11_pngSize },
+        { BinaryData2x::zervalknob12_png, BinaryData2x::zervalknob12_pngSize },
+        { BinaryData2x::zervalknob13_png, BinaryData2x::zervalknob13_pngSize },
+        { BinaryData2x::zervalknob14_png, BinaryData2x::zervalknob14_pngSize },
+    } };
+
+    const std::array<Resource, 8> switchResources2x { {
+        { BinaryData2x::zervalbutton1_png, BinaryData2x::zervalbutton1_pngSize },
+        { BinaryData2x::zervalbutton2_png, BinaryData2x::zervalbutton2_pngSize },
+        { BinaryData2x::zervalbutton3_png, BinaryData2x::zervalbutton3_pngSize },
+        { BinaryData2x::zervalbutton4_png, BinaryData2x::zervalbutton4_pngSize },
+        { BinaryData2x::zervalbutton5_png, BinaryData2x::zervalbutton5_pngSize },
+        { BinaryData2x::zervalbutton6_png, BinaryData2x::zervalbutton6_pngSize },
+        { BinaryData2x::zervalbutton7_png, BinaryData2x::zervalbutton7_pngSize },
+        { BinaryData2x::zervalbutton8_png, BinaryData2x::zervalbutton8_pngSize },
+    } };
+
+    juce::Image decode (const Resource& resource)
+    {
+        return juce::ImageCache::getFromMemory (resource.first, resource.second);
+    }
+
     template <size_t N>
     juce::Image decode (const std::array<Resource, N>& resources, int number)
     {
         if (number < 1 || number > (int) N)
             return {};
 
-        const auto& resource = resources[(size_t) number - 1];
-        return juce::ImageCache::getFromMemory (resource.first, resource.second);
+        return decode (resources[(size_t) number - 1]);
+    }
+
+    juce::Image pick (Set set, const Resource& standard, const Resource& doubled)
+    {
+        return decode (set == Set::doubled ? doubled : standard);
     }
 } // namespace
 
-juce::Image background()
+juce::Image background (Set set)
 {
-    return juce::ImageCache::getFromMemory (BinaryData::zervalbg_png, BinaryData::zervalbg_pngSize);
+    return pick (set, { BinaryData::zervalbg_png, BinaryData::zervalbg_pngSize },
+        { BinaryData2x::zervalbg_png, BinaryData2x::zervalbg_pngSize });
 }
 
-juce::Image knobStrip (int number) { return decode (knobResources, number); }
-
-juce::Image switchPicture (int number) { return decode (switchResources, number); }
-
-juce::Image meterStrip()
+juce::Image knobStrip (int number, Set set)
 {
-    return juce::ImageCache::getFromMemory (BinaryData::zervalmeter_png, BinaryData::zervalmeter_pngSize);
+    return decode (set == Set::doubled ? knobResources2x : knobResources, number);
 }
 
-juce::Image logo() { return juce::ImageCache::getFromMemory (BinaryData::qx_png, BinaryData::qx_pngSize); }
+juce::Image switchPicture (int number, Set set)
+{
+    return decode (set == Set::doubled ? switchResources2x : switchResources, number);
+}
+
+juce::Image meterStrip (Set set)
+{
+    return pick (set, { BinaryData::zervalmeter_png, BinaryData::zervalmeter_pngSize },
+        { BinaryData2x::zervalmeter_png, BinaryData2x::zervalmeter_pngSize });
+}
+
+juce::Image logo (Set set)
+{
+    return pick (set, { BinaryData::qx_png, BinaryData::qx_pngSize },
+        { BinaryData2x::qx_png, BinaryData2x::qx_pngSize });
+}
+
+juce::Image headerArtwork (Set set)
+{
+    return pick (set, { BinaryData::menupresets_png, BinaryData::menupresets_pngSize },
+        { BinaryData2x::menupresets_png, BinaryData2x::menupresets_pngSize });
+}
+
+bool wantsDoubledSet (const juce::Graphics& g, float pictureScale)
+{
+    // A little above 1, so that rounding in a scale of exactly 1 never switches sets.
+    return g.getInternalContext().getPhysicalPixelScaleFactor() * pictureScale > 1.001f;
+}
+
+void drawPicture (juce::Graphics& g, const juce::Image& picture, Set set, juce::Rectangle<int> destination,
+    juce::Rectangle<int> standardSource)
+{
+    const auto source = set == Set::doubled ? standardSource * 2 : standardSource;
+    g.drawImage (picture, destination.getX(), destination.getY(), destination.getWidth(),
+        destination.getHeight(), source.getX(), source.getY(), source.getWidth(), source.getHeight());
+}
 
 void decodeAll()
 {

@@ -92,7 +92,20 @@ Zerval::~Zerval()
         button.setLookAndFeel (nullptr);
 }
 
-void Zerval::paint (juce::Graphics& g) { g.drawImageAt (background, 0, 0); }
+void Zerval::paint (juce::Graphics& g)
+{
+    if (! zerval::pictures::wantsDoubledSet (g))
+    {
+        g.drawImageAt (background, 0, 0);
+        return;
+    }
+
+    if (doubledBackground.isNull())
+        doubledBackground = zerval::pictures::background (zerval::pictures::Set::doubled);
+
+    zerval::pictures::drawPicture (g, doubledBackground, zerval::pictures::Set::doubled,
+        background.getBounds(), background.getBounds());
+}
 
 void Zerval::resized()
 {

@@ -24,7 +24,8 @@ public:
     Zerval();
     ~Zerval() override;
 
-    /** Draws the background at (0, 0) at its own size. */
+    /** Draws the background at (0, 0) at its own size (from the doubled set where the screen has
+        the pixels for it). */
     void paint (juce::Graphics&) override;
 
     /** Puts every control at its fixed bounds, whatever the panel's size. */
@@ -42,6 +43,7 @@ public:
 
 private:
     juce::Image background;
+    juce::Image doubledBackground; // decoded when first drawn on more pixels than background has
     std::array<juce::ToggleButton, zerval::ui::numSwitches> switches;
     std::array<QXSlider, zerval::ui::numKnobs> knobs;
     ZervalSkin skin; // declared last, destroyed first: every control lets go of it in the destructor

@@ -89,8 +89,10 @@ void ResultTable::OnTestProgramEnd (const testing::UnitTest&)
     const auto table = toMarkdown();
     std::cout << "\nHosting results\n\n" << table << std::flush;
 
-    juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-        .getSiblingFile ("hosting-results.md")
-        .replaceWithText (table);
+    // A run of some of the tests (a --gtest_filter) leaves the whole run's table in place.
+    if (testing::GTEST_FLAG (filter) == "*")
+        juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+            .getSiblingFile ("hosting-results.md")
+            .replaceWithText (table);
 }
 } // namespace zerval::host

@@ -3,6 +3,7 @@
 #   -DPYTHON=... -DGENERATOR=tools/resources/generate.py (a Python script run by PYTHON), or
 #   -DPROGRAM=... (a built program), each taking --out FOLDER
 #   -DCOMMITTED=resources -DCOUNT=31 -DSOURCE_DIR=... -DWORK_DIR=...
+#   -DARGS=--scale=2 (optional): more arguments for the generator
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 
@@ -13,15 +14,15 @@ else()
 endif()
 
 execute_process(
-    COMMAND ${generator} --out "${WORK_DIR}"
+    COMMAND ${generator} ${ARGS} --out "${WORK_DIR}"
     RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "generator failed: ${result}")
 endif()
 
 set(folder "${SOURCE_DIR}/${COMMITTED}")
-file(GLOB committed RELATIVE "${folder}" "${folder}/*")
-file(GLOB generated RELATIVE "${WORK_DIR}" "${WORK_DIR}/*")
+file(GLOB committed LIST_DIRECTORIES false RELATIVE "${folder}" "${folder}/*")
+file(GLOB generated LIST_DIRECTORIES false RELATIVE "${WORK_DIR}" "${WORK_DIR}/*")
 list(SORT committed)
 list(SORT generated)
 if(NOT committed STREQUAL generated)

@@ -2,6 +2,11 @@
 """Write Zerval's 31 embedded resource files into a folder, identically on every run.
 
     /usr/bin/python3 tools/resources/generate.py --out resources [--report]
+    /usr/bin/python3 tools/resources/generate.py --scale 2 --out resources/2x
+
+The second form writes the double-resolution set: the 26 pictures the editor draws, under the
+same names, at twice their size, for screens where the editor covers more than twice its base
+size in pixels.
 
 Every file is checked after it is made (picture size, bit depth, colour type,
 interlacing and chunks; the impulse responses' layout and response figures).
@@ -52,6 +57,24 @@ def picture_jobs():
     return jobs
 
 
+def picture_jobs_2x():
+    """The pictures the editor draws, at twice their size, in resource order."""
+    out = 2
+    jobs = [
+        ("qx.png", 57, 57, "RGBA", lambda: icons.logo(out)),
+        ("menupresets.png", 504, 122, "RGBA", lambda: header.header_picture(out)),
+        ("zervalbg.png", 1844, 484, "RGBA", lambda: panel.panel_picture_cached(out)),
+    ]
+    for i, sw in enumerate(layout.SWITCHES, start=1):
+        jobs.append(("zervalbutton%d.png" % i, sw.w, sw.h, "RGB",
+                     lambda sw=sw: switches.lit_picture(sw, panel.bare_panel_cached(out), out)))
+    jobs.append(("zervalmeter.png", 295, 165 * layout.METER_FRAMES, "RGBA", lambda: meter.meter_strip(out=out)))
+    for i, k in enumerate(layout.KNOBS, start=1):
+        jobs.append(("zervalknob%d.png" % i, k.w, k.h * layout.KNOB_FRAMES, "RGBA",
+                     lambda k=k: knobs.knob_strip(k, out)))
+    return [(name, w * out, h * out, mode, make) for name, w, h, mode, make in jobs]
+
+
 def check_png(name, data, width, height, mode):
     w, h, depth, colour, interlace = png_header(data)
     problems = []
@@ -99,13 +122,15 @@ def main(argv=None):
     parser = argparse.ArgumentParser(description="Generate Zerval's embedded resources.")
     parser.add_argument("--out", required=True, help="folder to write the 31 files into")
     parser.add_argument("--report", action="store_true", help="print the impulse response figures")
+    parser.add_argument("--scale", type=int, choices=(1, 2), default=1,
+                        help="2: the editor's pictures at twice their size, and nothing else")
     args = parser.parse_args(argv)
 
     started = time.time()
     try:
         os.makedirs(args.out, exist_ok=True)
         count = 0
-        for name, width, height, mode, make in picture_jobs():
+        for name, width, height, mode, make in (picture_jobs() if args.scale == 1 else picture_jobs_2x()):
             picture = make()
             if picture.mode != mode:
                 raise RuntimeError("%s: drawn in mode %s, expected %s" % (name, picture.mode, mode))
@@ -115,7 +140,7 @@ def main(argv=None):
             check_png(name, data, width, height, mode)
             write(args.out, name, data)
             count += 1
-        for name in ("cin.wav", "cout.wav"):
+        for name in ("cin.wav", "cout.wav") if args.scale == 1 else ():
             write(args.out, name, make_impulse(name, args.report))
             count += 1
     except Exception as exc:  # any failure: message and non-zero status

@@ -54,9 +54,9 @@ def _gear(c):
     c.ellipse(cx, cy, r_hole, fill=(0, 0, 0, 0))
 
 
-def header_picture():
+def header_picture(out=1):
     c = Canvas(*SIZE, scale=4)
     _name_field(c)
     _save_icon(c)
     _gear(c)
-    return c.result()
+    return c.result(out)

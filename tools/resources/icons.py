@@ -52,11 +52,11 @@ def _badge(c, cx, cy, radius):
     c.text(cx, cy + 0.8 * k, "QX", 19 * k, (240, 240, 242, 255), bold=True)
 
 
-def logo():
+def logo(out=1):
     """The QX monogram on a dark badge ringed with the seven band colours."""
     c = Canvas(57, 57, scale=8)
     _badge(c, LOGO_CENTRE[0], LOGO_CENTRE[1], LOGO_RADIUS)
-    return c.result()
+    return c.result(out)
 
 
 # The desktop icon sizes: the logo's badge, centred, with a thin clear margin.

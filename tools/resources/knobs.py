@@ -88,15 +88,16 @@ def _draw_moving(layer, knob, position):
                   fill=bright if p is p_in else accent)
 
 
-def draw_frame(knob, position, static=None):
+def draw_frame(knob, position, static=None, out=1):
+    """One frame at `out` times the knob's size (2 for the double-resolution set)."""
     if static is None:
         static = _static_layer(knob)
     layer = static.copy()
     _draw_moving(layer, knob, position)
-    return layer.resize((knob.w, knob.h), Image.LANCZOS)
+    return layer.resize((knob.w * out, knob.h * out), Image.LANCZOS)
 
 
-def knob_strip(knob):
+def knob_strip(knob, out=1):
     static = _static_layer(knob)
-    frames = [draw_frame(knob, layout.frame_position(k), static) for k in range(layout.KNOB_FRAMES)]
+    frames = [draw_frame(knob, layout.frame_position(k), static, out) for k in range(layout.KNOB_FRAMES)]
     return vertical_strip(frames)

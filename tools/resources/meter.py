@@ -153,7 +153,8 @@ def _glass(img):
                                      fill=(255, 255, 255, 22)))
 
 
-def meter_frame(w, h, frame, face=None):
+def meter_frame(w, h, frame, face=None, out=1):
+    """One frame at `out` times w x h (2 for the double-resolution set)."""
     if face is None:
         face = _face(w, h)
     base, g = face
@@ -161,12 +162,12 @@ def meter_frame(w, h, frame, face=None):
     _needle(img, g, needle_fraction(frame))
     _housing(img, g)
     _glass(img)
-    return img.resize((w, h), Image.LANCZOS)
+    return img.resize((w * out, h * out), Image.LANCZOS)
 
 
-def meter_strip(w=295, h=165, frames=layout.METER_FRAMES):
+def meter_strip(w=295, h=165, frames=layout.METER_FRAMES, out=1):
     face = _face(w, h)
-    return vertical_strip([meter_frame(w, h, i, face) for i in range(frames)])
+    return vertical_strip([meter_frame(w, h, i, face, out) for i in range(frames)])
 
 
 def spare_strip():

@@ -155,8 +155,8 @@ def _wordmark(d):
                  tracking=2.2 * k)
 
 
-def bare_panel():
-    """The panel with everything but the switches."""
+def bare_panel(out=1):
+    """The panel with everything but the switches, at `out` times its size."""
     w, h = layout.PANEL_SIZE
     face = surface.matte(w * SCALE, h * SCALE, palette.PANEL[:3], top_lift=8.0, grain=7.0, seed=7)
     d = ImageDraw.Draw(face)
@@ -172,27 +172,29 @@ def bare_panel():
     for sw in layout.SWITCHES:
         _switch_label(d, sw)
     _wordmark(d)
-    return face.resize((w, h), Image.LANCZOS)
+    if face.size == (w * out, h * out):
+        return face
+    return face.resize((w * out, h * out), Image.LANCZOS)
 
 
-def panel_picture(bare=None):
-    image = (bare or bare_panel()).copy()
+def panel_picture(bare=None, out=1):
+    image = (bare or bare_panel(out)).copy()
     for sw in layout.SWITCHES:
-        image.alpha_composite(switch_layer(sw, lit=False), (sw.x, sw.y))
+        image.alpha_composite(switch_layer(sw, lit=False, out=out), (sw.x * out, sw.y * out))
     return image
 
 
 _cache = {}
 
 
-def bare_panel_cached():
-    if "bare" not in _cache:
-        _cache["bare"] = bare_panel()
-    return _cache["bare"]
+def bare_panel_cached(out=1):
+    if ("bare", out) not in _cache:
+        _cache[("bare", out)] = bare_panel(out)
+    return _cache[("bare", out)]
 
 
-def panel_picture_cached():
-    """The panel picture, drawn once per run."""
-    if "panel" not in _cache:
-        _cache["panel"] = panel_picture(bare_panel_cached())
-    return _cache["panel"]
+def panel_picture_cached(out=1):
+    """The panel picture, drawn once per run and size."""
+    if ("panel", out) not in _cache:
+        _cache[("panel", out)] = panel_picture(bare_panel_cached(out), out)
+    return _cache[("panel", out)]

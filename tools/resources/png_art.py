@@ -121,10 +121,11 @@ class Canvas:
     def layer(self):
         return Image.new("RGBA", self.image.size, (0, 0, 0, 0))
 
-    def result(self):
-        if self.scale == 1:
+    def result(self, out=1):
+        """The picture at `out` times its final size (2 for the double-resolution set)."""
+        if self.scale == out:
             return self.image.copy()
-        return self.image.resize((self.width, self.height), Image.LANCZOS)
+        return self.image.resize((self.width * out, self.height * out), Image.LANCZOS)
 
 
 def overlay(image, paint):

@@ -21,8 +21,8 @@ def _lamp_box(sw):
     return mx, my, sw.w - mx, sw.h - my
 
 
-def switch_layer(sw, lit):
-    """The switch at its own size (RGBA, transparent outside the bezel)."""
+def switch_layer(sw, lit, out=1):
+    """The switch at `out` times its own size (RGBA, transparent outside the bezel)."""
     k = SCALE
     w, h = sw.w * k, sw.h * k
     layer = Image.new("RGBA", (w, h), (0, 0, 0, 0))
@@ -66,11 +66,12 @@ def switch_layer(sw, lit):
     # glass highlight on the upper edge of the lamp
     overlay(layer, lambda d: d.line([(box[0] + 2 * k, box[1] + 1.2 * k), (box[2] - 2 * k, box[1] + 1.2 * k)],
                                     fill=(255, 255, 255, 70 if lit else 40), width=k))
-    return layer.resize((sw.w, sw.h), Image.LANCZOS)
+    return layer.resize((sw.w * out, sw.h * out), Image.LANCZOS)
 
 
-def lit_picture(sw, bare_panel):
-    """The switch lit over the bare panel (the panel before switches are printed), as RGB."""
-    base = bare_panel.crop((sw.x, sw.y, sw.x + sw.w, sw.y + sw.h)).convert("RGBA")
-    base.alpha_composite(switch_layer(sw, lit=True))
+def lit_picture(sw, bare_panel, out=1):
+    """The switch lit over the bare panel (the panel before switches are printed, drawn at the same
+    `out`), as RGB."""
+    base = bare_panel.crop((sw.x * out, sw.y * out, (sw.x + sw.w) * out, (sw.y + sw.h) * out)).convert("RGBA")
+    base.alpha_composite(switch_layer(sw, lit=True, out=out))
     return base.convert("RGB")
