@@ -12,17 +12,7 @@
 
 #include "lv2/ControlPortLayout.h"
 
-// The LV2 SDK's inline helpers trip our warnings.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wparentheses"
-#pragma GCC diagnostic ignored "-Wzero-as-null-pointer-constant"
-#include <lv2/atom/forge.h>
-#include <lv2/atom/util.h>
-#include <lv2/core/lv2.h>
-#include <lv2/patch/patch.h>
-#include <lv2/state/state.h>
-#include <lv2/urid/urid.h>
-#pragma GCC diagnostic pop
+#include "lv2/Lv2Sdk.h"
 
 #include <array>
 #include <atomic>

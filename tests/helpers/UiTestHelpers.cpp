@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace juce
@@ -209,5 +210,23 @@ juce::String textColourIn (const juce::Image& image, juce::Rectangle<int> area)
         return "grey";
 
     return "other";
+}
+double edgeSharpness (const juce::Image& image, juce::Rectangle<int> area)
+{
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    auto luminance = [&data] (int x, int y)
+    { return (double) data.getPixelColour (x, y).getPerceivedBrightness(); };
+    double sum = 0.0;
+    int count = 0;
+
+    for (int y = area.getY(); y < area.getBottom() - 1; ++y)
+        for (int x = area.getX(); x < area.getRight() - 1; ++x)
+        {
+            sum += std::abs (luminance (x + 1, y) - luminance (x, y))
+                   + std::abs (luminance (x, y + 1) - luminance (x, y));
+            ++count;
+        }
+
+    return count > 0 ? sum / count : 0.0;
 }
 } // namespace zerval::test

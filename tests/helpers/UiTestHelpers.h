@@ -65,4 +65,6 @@ int brightestChannel (const juce::Image& image, juce::Rectangle<int> area, int m
 
 /** The colour of text drawn in an area: "white", "grey" (JUCE's 0xff808080), "none" or "other". */
 juce::String textColourIn (const juce::Image& image, juce::Rectangle<int> area);
+/** Mean absolute luminance step between neighbouring pixels: how crisp the edges of an area are. */
+double edgeSharpness (const juce::Image& image, juce::Rectangle<int> area);
 } // namespace zerval::test
