@@ -28,16 +28,22 @@ bool HalfBandFilter::isFinite() const noexcept
 
 void HalfBandFilter::runBranches (StereoSample& even, StereoSample& odd) noexcept
 {
-    for (int i = 0; i < count; ++i)
+    // First-order all-pass sections in z⁻², run at the lower rate: y = c (x − y₁) + x₁. The
+    // even-numbered coefficients make one chain, the odd-numbered ones the other.
+    auto chain = [this] (StereoSample& x, int first)
     {
-        // First-order all-pass in z⁻², run at the lower rate: y = c (x − y₁) + x₁.
-        StereoSample& x = (i % 2 == 0) ? even : odd;
-        const auto s = (size_t) i;
-        const StereoSample y = splat (c[s]) * (x - y1[s]) + x1[s];
-        x1[s] = x;
-        y1[s] = y;
-        x = y;
-    }
+        for (int i = first; i < count; i += 2)
+        {
+            const auto s = (size_t) i;
+            const StereoSample y = splat (c[s]) * (x - y1[s]) + x1[s];
+            x1[s] = x;
+            y1[s] = y;
+            x = y;
+        }
+    };
+
+    chain (even, 0);
+    chain (odd, 1);
 }
 
 void HalfBandFilter::upsample (const StereoSample* in, StereoSample* out, int numFrames) noexcept
