@@ -12,19 +12,22 @@ if [ -n "${DISPLAY:-}" ] && [ -z "${WITH_DISPLAY_XFT_DPI:-}" ] && [ -z "${WITH_D
     exec "$@"
 fi
 
-for n in $(seq 90 140); do
-    [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] || { display=":$n"; break; }
-done
-
-Xvfb "$display" -screen 0 "${WITH_DISPLAY_SCREEN:-1920x1080x24}" -nolisten tcp -noreset >/dev/null 2>&1 &
+# Xvfb picks a free display number itself and writes it once it accepts clients, so tests that
+# start their displays at the same moment never share one.
+fifo_dir=$(mktemp -d)
+mkfifo "$fifo_dir/displayfd"
+Xvfb -displayfd 3 -screen 0 "${WITH_DISPLAY_SCREEN:-1920x1080x24}" -nolisten tcp -noreset \
+    3>"$fifo_dir/displayfd" >/dev/null 2>&1 &
 xvfb_pid=$!
-trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+trap 'kill $xvfb_pid 2>/dev/null || true; rm -rf "$fifo_dir"' EXIT
 
-export DISPLAY="$display"
-for _ in $(seq 1 100); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-done
+number=""
+read -r -t 30 number <"$fifo_dir/displayfd" || true
+if [ -z "$number" ]; then
+    echo "with-display: Xvfb did not start" >&2
+    exit 1
+fi
+export DISPLAY=":$number"
 
 for atom in WM_PROTOCOLS WM_DELETE_WINDOW WM_STATE WM_TAKE_FOCUS _NET_WM_NAME _NET_WM_STATE \
     _NET_WM_STATE_HIDDEN _NET_WM_STATE_FULLSCREEN _NET_WM_PID _NET_WM_PING _NET_WM_WINDOW_TYPE \
