@@ -100,6 +100,7 @@ void Engine::prepare (double newSampleRate, int newNumChannels, const ConsoleRes
     fadeWork.assign ((size_t) chunkSize, StereoSample {});
     stageWork.assign ((size_t) chunkSize, StereoSample {});
     oversampledWork.assign ((size_t) (chunkSize * Oversampler::maxFactor), StereoSample {});
+    changeWork.assign (oversampledWork.size(), StereoSample {});
     bandInputHistory.assign ((size_t) historyLength, StereoSample {});
     gains.assign ((size_t) chunkSize, 1.0);
     fadeWeights.assign ((size_t) chunkSize, 0.0);
@@ -379,7 +380,8 @@ void Engine::runBands (Path& path, int pair, StereoSample* data, int numFrames) 
     for (int s = lowShelfSection; s <= highShelfSection; ++s)
     {
         if (shaped)
-            filters[(size_t) s].processShaped (data, numFrames, coefficients[(size_t) s], curve);
+            filters[(size_t) s].processShaped (data, changeWork.data(), numFrames, coefficients[(size_t) s],
+                curve);
         else
             filters[(size_t) s].process (data, data, numFrames, coefficients[(size_t) s]);
     }
@@ -397,9 +399,9 @@ void Engine::runOversampledBands (Path& path, StereoSample* data, int numFrames)
         const auto& c = coefficients[(size_t) s];
 
         if (factor == 2)
-            StereoBiquad::processShapedPhases<2> (phases, data, numFrames, c, curve);
+            StereoBiquad::processShapedPhases<2> (phases, data, changeWork.data(), numFrames, c, curve);
         else
-            StereoBiquad::processShapedPhases<4> (phases, data, numFrames, c, curve);
+            StereoBiquad::processShapedPhases<4> (phases, data, changeWork.data(), numFrames, c, curve);
     }
 }
 

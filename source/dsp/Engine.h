@@ -143,6 +143,7 @@ private:
     SaturationCurve classicCurve { 1.0f }, consoleCurve { 5.0f };
 
     std::vector<StereoSample> work, fadeWork, stageWork, oversampledWork;
+    std::vector<StereoSample> changeWork; // the band changes, before their shaping
 
     // The first pair's last samples into the band chain: a new oversampler settles on them.
     static constexpr int historyLength = 256;

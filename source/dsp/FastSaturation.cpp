@@ -45,7 +45,7 @@ namespace
             }
         }
 
-        std::array<double, 4 * SaturationCurve::numSegments> values {};
+        alignas (32) std::array<double, 4 * SaturationCurve::numSegments> values {};
     };
 
     const Segments sharedSegments;

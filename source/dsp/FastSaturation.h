@@ -3,6 +3,7 @@
 #include "dsp/StereoVector.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace zerval::dsp
 {
@@ -31,15 +32,20 @@ public:
         // |position|, limited to the end of the last segment; NaN takes the limit as well (the
         // comparison is false for it).
         const StereoSample magnitude = asSample (positionBits & ~signBit);
-        const StereoBits below = magnitude < splat (lastPosition);
-        const StereoSample limited =
-            asSample ((below & asBits (magnitude)) | (~below & asBits (splat (lastPosition))));
+        const StereoSample limited = magnitude < splat (lastPosition) ? magnitude : splat (lastPosition);
         const StereoIndex index = __builtin_convertvector(limited, StereoIndex);
         const StereoSample f = limited - __builtin_convertvector(index, StereoSample);
 
+        // Each segment's four values in two 16-byte loads per lane, paired up across the lanes.
         const double* l = segments + 4 * index[0];
         const double* r = segments + 4 * index[1];
-        const StereoSample c0 = { l[0], r[0] }, c1 = { l[1], r[1] }, c2 = { l[2], r[2] }, c3 = { l[3], r[3] };
+        StereoSample l01, l23, r01, r23;
+        std::memcpy (&l01, l, sizeof (l01));
+        std::memcpy (&l23, l + 2, sizeof (l23));
+        std::memcpy (&r01, r, sizeof (r01));
+        std::memcpy (&r23, r + 2, sizeof (r23));
+        const StereoSample c0 = { l01[0], r01[0] }, c1 = { l01[1], r01[1] }, c2 = { l23[0], r23[0] },
+                           c3 = { l23[1], r23[1] };
         const StereoSample v = ((c3 * f + c2) * f + c1) * f + c0;
         return asSample (asBits (v) ^ (positionBits & signBit)) * splat (outputScale);
     }

@@ -34,13 +34,14 @@ struct StereoBiquad
     }
 
     /** Filters in place and keeps only a shaped share of the change: x + shape (F(x) − x). The
-        shaping sits off the filter's recursion, so consecutive samples overlap in the pipeline. */
+        recursion runs first and leaves the changes in `change` (numFrames long); the shaping then
+        runs over them in a loop of its own, where nothing waits for the previous sample. */
     template <typename Shape>
-    void processShaped (StereoSample* data, int numFrames, const BiquadCoefficients& c,
+    void processShaped (StereoSample* data, StereoSample* change, int numFrames, const BiquadCoefficients& c,
         const Shape& shape) noexcept
     {
-        run (data, data, numFrames, c,
-            [&shape] (StereoSample x, StereoSample y) { return x + shape (y - x); });
+        run (data, change, numFrames, c, [] (StereoSample x, StereoSample y) { return y - x; });
+        addShaped (data, change, numFrames, shape);
     }
 
     /** Like processShaped, for a signal at `Phases` times the filters' rate: filter p takes the
@@ -48,8 +49,8 @@ struct StereoBiquad
         F(z^Phases), which has F's response below the lower rate's Nyquist frequency. Their
         recursions are independent and run interleaved, each exactly as processShaped runs. */
     template <int Phases, typename Shape>
-    static void processShapedPhases (StereoBiquad* filters, StereoSample* data, int numFrames,
-        const BiquadCoefficients& c, const Shape& shape) noexcept
+    static void processShapedPhases (StereoBiquad* filters, StereoSample* data, StereoSample* change,
+        int numFrames, const BiquadCoefficients& c, const Shape& shape) noexcept
     {
         const StereoSample b0 = splat (c.b0), b1 = splat (c.b1), b2 = splat (c.b2), a1 = splat (c.a1),
                            a2 = splat (c.a2);
@@ -66,14 +67,13 @@ struct StereoBiquad
         for (int i = 0; i < numFrames; ++i)
             for (int p = 0; p < Phases; ++p)
             {
-                StereoSample& sample = data[i * Phases + p];
-                const StereoSample x = sample;
+                const StereoSample x = data[i * Phases + p];
                 const StereoSample y = ((b0 * x + b1 * sx1[p] + b2 * sx2[p]) - a2 * sy2[p]) - a1 * sy1[p];
                 sx2[p] = sx1[p];
                 sx1[p] = x;
                 sy2[p] = sy1[p];
                 sy1[p] = y;
-                sample = x + shape (y - x);
+                change[i * Phases + p] = y - x;
             }
 
         for (int p = 0; p < Phases; ++p)
@@ -83,9 +83,19 @@ struct StereoBiquad
             filters[p].y1 = sy1[p];
             filters[p].y2 = sy2[p];
         }
+
+        addShaped (data, change, numFrames * Phases, shape);
     }
 
 private:
+    template <typename Shape>
+    static void addShaped (StereoSample* data, const StereoSample* change, int numSamples,
+        const Shape& shape) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            data[i] += shape (change[i]);
+    }
+
     /** The recursion, with the coefficients and state in registers; `output` (x, y) gives what is
         stored for each sample. */
     template <typename Output>
