@@ -12,19 +12,31 @@ if [ -n "${DISPLAY:-}" ] && [ -z "${WITH_DISPLAY_XFT_DPI:-}" ] && [ -z "${WITH_D
     exec "$@"
 fi
 
-# Xvfb picks a free display number itself and writes it once it accepts clients, so tests that
-# start their displays at the same moment never share one.
+# Each candidate display is tried by starting Xvfb on it: the server takes the display's lock
+# itself, and reports its number on -displayfd only once it accepts clients, so two scripts that
+# start at the same moment never share a display (the one that loses the lock moves on). Numbers
+# start at 90, away from the :0 that X clients fall back to when DISPLAY is unset.
 fifo_dir=$(mktemp -d)
 mkfifo "$fifo_dir/displayfd"
-Xvfb -displayfd 3 -screen 0 "${WITH_DISPLAY_SCREEN:-1920x1080x24}" -nolisten tcp -noreset \
-    3>"$fifo_dir/displayfd" >/dev/null 2>&1 &
-xvfb_pid=$!
-trap 'kill $xvfb_pid 2>/dev/null || true; rm -rf "$fifo_dir"' EXIT
+xvfb_pid=""
+trap '[ -n "$xvfb_pid" ] && kill $xvfb_pid 2>/dev/null; rm -rf "$fifo_dir"' EXIT
 
 number=""
-read -r -t 30 number <"$fifo_dir/displayfd" || true
+for n in $(seq 90 190); do
+    [ -e "/tmp/.X${n}-lock" ] && continue
+    Xvfb ":$n" -displayfd 3 -screen 0 "${WITH_DISPLAY_SCREEN:-1920x1080x24}" -nolisten tcp -noreset \
+        3>"$fifo_dir/displayfd" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    number=""
+    read -r -t 30 number <"$fifo_dir/displayfd" || true
+    [ "$number" = "$n" ] && break
+    kill $xvfb_pid 2>/dev/null || true
+    xvfb_pid=""
+    number=""
+done
+
 if [ -z "$number" ]; then
-    echo "with-display: Xvfb did not start" >&2
+    echo "with-display: no X display could be started" >&2
     exit 1
 fi
 export DISPLAY=":$number"

@@ -14,6 +14,11 @@ juce::String noDisplayMessage()
 
 bool haveUsableDisplay()
 {
+    // Without DISPLAY, JUCE would try ":0.0" and could end up on a display that belongs to
+    // someone else's session.
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        return false;
+
     // JUCE opens the display when the desktop is first asked for. Without one it finds no screen,
     // and creating the window would crash.
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
