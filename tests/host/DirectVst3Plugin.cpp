@@ -1,5 +1,6 @@
 #include "DirectVst3Plugin.h"
 
+#include <cstring>
 #include <dlfcn.h>
 
 namespace zerval::host
