@@ -1,0 +1,126 @@
+# JUCE's VST3 wrapper applies only the last point of each parameter queue a host sends, and to
+# the whole process block, so automation whose points fall inside a block takes effect at the
+# block's start (a host cycle early in Ardour). The VST3 plug-in is therefore compiled from a copy
+# of JUCE's own wrapper in which the block runs in segments that start at the queued points, each
+# applied at its own sample offset (source/vst3/SegmentsAtParameterPoints.h); the processor gives
+# the same output for any split of a block. The copy is made from the installed JUCE at configure
+# time; if JUCE's code there ever changes, configuring fails instead of building a plug-in whose
+# automation lands early again.
+
+get_target_property(_zerval_juce_modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
+set(_zerval_vst3_original "${_zerval_juce_modules}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp")
+set(_zerval_vst3_wrapper "${_zerval_juce_modules}/juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
+set(_zerval_vst3_segmented "${CMAKE_BINARY_DIR}/segmented-vst3/juce_VST3_Wrapper_Segmented.cpp")
+
+file(READ "${_zerval_vst3_wrapper}" _zerval_vst3_text)
+
+# Replaces `from` by `to` in the copy; fails the configure if JUCE's text is not there once.
+function(_zerval_vst3_replace what from to)
+    string(FIND "${_zerval_vst3_text}" "${from}" _first)
+    string(FIND "${_zerval_vst3_text}" "${from}" _last REVERSE)
+
+    if(_first EQUAL -1 OR NOT _first EQUAL _last)
+        message(FATAL_ERROR "${what} in ${_zerval_vst3_wrapper} is not the one "
+            "cmake/GuardedVst3Wrapper.cmake changes: check the new JUCE's VST3 process() and update the change.")
+    endif()
+
+    string(REPLACE "${from}" "${to}" _text "${_zerval_vst3_text}")
+    set(_zerval_vst3_text "${_text}" PARENT_SCOPE)
+endfunction()
+
+# 1. The points are no longer applied before the audio runs ...
+_zerval_vst3_replace("The parameter changes before processing" [=[        midiBuffer.clear();
+
+        if (data.inputParameterChanges != nullptr)
+            processParameterChanges (*data.inputParameterChanges);
+]=] [=[        midiBuffer.clear();
+
+        // Zerval: the queued parameter points are applied at their sample offsets while the audio
+        // runs (processAudio), or all at once when the host only flushes parameters (below).
+        static_assert (! JucePlugin_WantsMidiInput && ! JucePlugin_ProducesMidiOutput,
+                       "processAudio runs a block in segments and hands them no MIDI");
+]=])
+
+# 2. ... but where the host only flushes parameters, every queue's last point applies at once ...
+_zerval_vst3_replace("The audio processing call" [=[            else if (processSetup.symbolicSampleSize == Vst::kSample64) processAudio<double> (data);
+            else jassertfalse;
+        }
+]=] [=[            else if (processSetup.symbolicSampleSize == Vst::kSample64) processAudio<double> (data);
+            else jassertfalse;
+        }
+        else if (data.inputParameterChanges != nullptr)
+        {
+            processParameterChanges (*data.inputParameterChanges);
+        }
+]=])
+
+# 3. ... and the block runs in segments that start at the points, each applied at its own sample.
+_zerval_vst3_replace("The processor call in processAudio" [=[            if (pluginInstance->isSuspended())
+            {
+                buffer.clear();
+            }
+            else
+            {
+                // processBlockBypassed should only ever be called if the AudioProcessor doesn't
+                // return a valid parameter from getBypassParameter
+                if (pluginInstance->getBypassParameter() == nullptr && comPluginInstance->getBypassParameter()->getValue() >= 0.5f)
+                    pluginInstance->processBlockBypassed (buffer, midiBuffer);
+                else
+                    pluginInstance->processBlock (buffer, midiBuffer);
+            }
+]=] [=[            // Zerval: the block runs in segments that start where the host's queued parameter
+            // points fall, each point applied at its own sample offset (the bypass and program
+            // parameters too). Each segment is a view of the block's own channels: no copy, no
+            // allocation.
+            const auto applyPoint = [this] (Vst::ParamID vstParamID, Vst::ParamValue value)
+            {
+                if (auto* param = comPluginInstance->getParamForVSTParamID (vstParamID))
+                    setValueAndNotifyIfChanged (*param, (float) value);
+            };
+
+            zerval::vst3::processInSegmentsAtPoints (data.inputParameterChanges, buffer.getNumSamples(), applyPoint,
+                                                     [&] (int start, int length)
+            {
+                AudioBuffer<FloatType> segment (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+
+                if (pluginInstance->isSuspended())
+                {
+                    segment.clear();
+                }
+                else
+                {
+                    // processBlockBypassed should only ever be called if the AudioProcessor doesn't
+                    // return a valid parameter from getBypassParameter
+                    if (pluginInstance->getBypassParameter() == nullptr && comPluginInstance->getBypassParameter()->getValue() >= 0.5f)
+                        pluginInstance->processBlockBypassed (segment, midiBuffer);
+                    else
+                        pluginInstance->processBlock (segment, midiBuffer);
+                }
+            });
+]=])
+
+_zerval_vst3_replace("The includes" [=[#include <juce_audio_processors/format_types/juce_VST3Common.h>
+]=] [=[#include <juce_audio_processors/format_types/juce_VST3Common.h>
+
+#include "vst3/SegmentsAtParameterPoints.h"
+]=])
+
+# The copy lives in the build folder: its own headers are found from the modules' folder.
+string(REPLACE "#include \"../utility/" "#include \"juce_audio_plugin_client/utility/" _zerval_vst3_text
+    "${_zerval_vst3_text}")
+
+# Rewritten only when it changes, so a reconfigure rebuilds nothing.
+file(WRITE "${_zerval_vst3_segmented}.new" "${_zerval_vst3_text}")
+configure_file("${_zerval_vst3_segmented}.new" "${_zerval_vst3_segmented}" COPYONLY)
+
+# Every plug-in target links JUCE's VST3 wrapper library; only the VST3 one compiles its contents.
+get_target_property(_zerval_vst3_sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
+list(FIND _zerval_vst3_sources "${_zerval_vst3_original}" _zerval_vst3_index)
+
+if(_zerval_vst3_index EQUAL -1)
+    message(FATAL_ERROR "JUCE's VST3 wrapper library does not list ${_zerval_vst3_original}")
+endif()
+
+list(REMOVE_ITEM _zerval_vst3_sources "${_zerval_vst3_original}")
+list(APPEND _zerval_vst3_sources "${_zerval_vst3_segmented}")
+set_property(TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES "${_zerval_vst3_sources}")
