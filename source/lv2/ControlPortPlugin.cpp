@@ -46,7 +46,8 @@ namespace
         LV2_URID_Map map {};
         LV2_Atom_Forge forge {};
         LV2_URID patchSet = 0, patchProperty = 0, patchValue = 0;
-        LV2_URID atomSequence = 0, atomObject = 0, atomFloat = 0;
+        LV2_URID atomSequence = 0, atomObject = 0, atomFloat = 0, atomDouble = 0, atomInt = 0, atomLong = 0,
+                 atomBool = 0, atomUrid = 0;
         std::array<LV2_URID, numParameterPorts> properties {};
 
         std::array<const float*, numParameterPorts> ports {};
@@ -92,6 +93,11 @@ namespace
         self->atomSequence = map->map (map->handle, LV2_ATOM__Sequence);
         self->atomObject = map->map (map->handle, LV2_ATOM__Object);
         self->atomFloat = map->map (map->handle, LV2_ATOM__Float);
+        self->atomDouble = map->map (map->handle, LV2_ATOM__Double);
+        self->atomInt = map->map (map->handle, LV2_ATOM__Int);
+        self->atomLong = map->map (map->handle, LV2_ATOM__Long);
+        self->atomBool = map->map (map->handle, LV2_ATOM__Bool);
+        self->atomUrid = map->map (map->handle, LV2_ATOM__URID);
 
         const auto& table = parameterTable();
 
@@ -124,6 +130,27 @@ namespace
         }
     }
 
+    /** The number in an atom of any of the types JUCE's wrapper takes for a parameter. */
+    bool numberIn (const Instance& self, const LV2_Atom& atom, float& number)
+    {
+        const auto holds = [&atom] (size_t bytes) { return atom.size >= bytes; };
+
+        if (atom.type == self.atomFloat && holds (sizeof (float)))
+            number = reinterpret_cast<const LV2_Atom_Float&> (atom).body;
+        else if (atom.type == self.atomDouble && holds (sizeof (double)))
+            number = (float) reinterpret_cast<const LV2_Atom_Double&> (atom).body;
+        else if (atom.type == self.atomInt && holds (sizeof (int32_t)))
+            number = (float) reinterpret_cast<const LV2_Atom_Int&> (atom).body;
+        else if (atom.type == self.atomLong && holds (sizeof (int64_t)))
+            number = (float) reinterpret_cast<const LV2_Atom_Long&> (atom).body;
+        else if (atom.type == self.atomBool && holds (sizeof (int32_t)))
+            number = reinterpret_cast<const LV2_Atom_Bool&> (atom).body != 0 ? 1.0f : 0.0f;
+        else
+            return false;
+
+        return std::isfinite (number);
+    }
+
     /** Notes the value of a patch:Set of one of the parameters, from the host or the processor. */
     void noteSet (Instance& self, const LV2_Atom* atom)
     {
@@ -139,15 +166,16 @@ namespace
         const LV2_Atom* value = nullptr;
         lv2_atom_object_get (object, self.patchProperty, &property, self.patchValue, &value, 0);
 
-        if (property == nullptr || value == nullptr || property->size < sizeof (LV2_URID)
-            || value->type != self.atomFloat || value->size < sizeof (float))
+        float number = 0.0f;
+
+        if (property == nullptr || value == nullptr || property->type != self.atomUrid
+            || property->size < sizeof (LV2_URID) || ! numberIn (self, *value, number))
             return;
 
         const auto id = reinterpret_cast<const LV2_Atom_URID*> (property)->body;
-        const auto number = reinterpret_cast<const LV2_Atom_Float*> (value)->body;
 
         for (size_t i = 0; i < numParameterPorts; ++i)
-            if (self.properties[i] == id && std::isfinite (number))
+            if (self.properties[i] == id)
                 self.processorValues[i] = number;
     }
 

@@ -16,7 +16,8 @@ const Settings stored { { "band1id", 8000.0f }, { "band8id", -3.5f }, { "band10i
 
 // A session saved before the LV2 plug-in had control ports holds its values in the state alone,
 // and the host leaves the ports at their defaults. Once the editor is open, the host's controls
-// show the state's values; the sound stays the state's. A session with port values keeps them.
+// show the state's values; the sound stays the state's. A session with port values keeps them, and
+// a control the host moves keeps its new value.
 TEST_F (Lv2EditorPorts, TheEditorHandsTheHostTheValuesItsPortsLack)
 {
     tableCell ("editor: an old session's values reach the host's controls", Format::lv2);
@@ -58,10 +59,23 @@ TEST_F (Lv2EditorPorts, TheEditorHandsTheHostTheValuesItsPortsLack)
         for (auto& s : stored)
             EXPECT_NEAR (shown (s.id), hostNormalised (Format::lv2, s.id, s.value), 1.0e-5f) << s.id;
 
+        // A control the host moves while the editor is open keeps where the host put it.
+        setThroughHost (*plugin, Format::lv2, "band9id", 4.5f);
+
+        for (int block = 0; block < 4; ++block)
+        {
+            process (*plugin, input, { 512 });
+            pumpMessages (50);
+        }
+
+        EXPECT_NEAR (shown ("band9id"), hostNormalised (Format::lv2, "band9id", 4.5f), 1.0e-5f);
+
+        auto expected = stored;
+        expected.push_back ({ "band9id", 4.5f });
         const auto values = valuesInBlob (savedState (*plugin, Format::lv2));
         ASSERT_EQ (values.size(), 24u);
 
-        for (auto& s : stored)
+        for (auto& s : expected)
             EXPECT_NEAR (values.at (s.id), s.value, 1.0e-4f * std::max (1.0f, std::abs (s.value))) << s.id;
 
         editor->setVisible (false);
