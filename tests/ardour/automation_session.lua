@@ -7,7 +7,7 @@
 -- "export" loads the session, puts the plug-in (FORMAT LV2 or VST3, ID its LV2 URI or its name)
 -- first on the track, writes automation for the control named CONTROL (a step to VALUE at each
 -- SAMPLE, held until the next one), sets the lane to play and exports samples 0 to LENGTH of the
--- session to a 32-bit float WAV file in FOLDER.
+-- session to a 32-bit float WAV file in FOLDER; it prints "cycle N", the samples of Ardour's cycle.
 -- Both print "done" at the end.
 
 local mode, dir, name = arg[1], arg[2], arg[3]
@@ -75,8 +75,9 @@ local track = only_track(session)
 assert(track, "no track in the session")
 
 local kind = format == "VST3" and ARDOUR.PluginType.VST3 or ARDOUR.PluginType.LV2
--- Its lanes in audio time: a session's default (music time) keeps points to a grid of ticks
--- (12.5 samples at 120 bpm and 48 kHz), and there a step lands a cycle late.
+-- Its lanes in audio time: on lanes in music time (what new_plugin gives) Ardour 7.3 keeps points
+-- on a grid of ticks (12.5 samples at 120 bpm and 48 kHz), and a step other than the lane's last
+-- reaches the plug-in only at the start of the next cycle.
 local proc = ARDOUR.LuaAPI.new_plugin_with_time_domain(session, id, kind, Temporal.TimeDomain.AudioTime, "")
 assert(not proc:isnil(), "Ardour finds no " .. id)
 assert(track:add_processor_by_index(proc, 0, nil, true) == 0, "the plug-in was not added")
@@ -103,6 +104,7 @@ for i = 9, #arg do
     print(string.format("point %d %.9g", tonumber(at), list:eval(Temporal.timepos_t(tonumber(at)))))
 end
 control:set_automation_state(ARDOUR.AutoState.Play)
+print("cycle " .. session:get_block_size())
 wait(0.2)
 
 local export = session:simple_export()

@@ -188,6 +188,8 @@ def main():
     if export_channels != 2 or export_rate != RATE or len(ardour[0]) < LENGTH:
         sys.exit(f"the export is {export_channels} channels at {export_rate} Hz, {len(ardour[0])} samples")
 
+    cycle = next((int(l.split()[1]) for l in lines if l.startswith("cycle ")), 0)
+
     # Each step: where Ardour leaves what it played with the steps before, against the renderer.
     offsets = []
     for k in range(1, len(STEPS)):
@@ -199,8 +201,8 @@ def main():
         if expected is None or found is None:
             sys.exit(f"step {k} at sample {sample}: no change found (renderer {expected}, Ardour {found})")
         offsets.append(found - expected)
-        print(f"{plugin_format}: step to {STEPS[k][1]} dB at sample {sample} ({sample % 1024} into a 1024-sample "
-              f"cycle): the renderer changes at {expected}, Ardour at {found}, "
+        print(f"{plugin_format}: step to {STEPS[k][1]} dB at sample {sample} ({sample % cycle if cycle else '?'} "
+              f"into a {cycle}-sample cycle): the renderer changes at {expected}, Ardour at {found}, "
               f"{found - expected} samples off ({found - sample} from the step's sample)")
         if found != expected:
             failures.append(f"step at sample {sample} lands {found - expected} samples off in Ardour")
