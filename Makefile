@@ -17,7 +17,7 @@ PACKAGES += clang libclang-rt-14-dev
 
 # Plug-in hosting checks: sord_validate and the LV2 schemas it validates the LV2 description against.
 PACKAGES += sordi lv2-dev
-# The LV2 plug-in checked in Ardour, through its headless session tool ardour7-lua.
+# The plug-ins checked in Ardour, through its headless session tool ardour7-lua (and its VST3 scanner).
 PACKAGES += ardour
 
 ARTEFACTS  := $(BUILD_DIR)/Zerval_artefacts/$(BUILD_TYPE)

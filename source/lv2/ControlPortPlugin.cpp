@@ -7,6 +7,11 @@
 // control input, so the processor sees it the way it sees a property set. After a state restore
 // the ports are taken as they stand: the restored state decides the sound (a session saved before
 // the ports existed holds the values only in the state), and a later move of a port is applied.
+//
+// Each cycle also notes the value the processor has for each parameter (from the ports, from the
+// host's property messages and from what the processor announces on JUCE's notification output)
+// and publishes, for the editor, the values the host's ports lack: a plug-in cannot set its own
+// input ports, but its editor can ask the host to (see ControlPortUi.cpp).
 #undef lv2_descriptor
 #undef lv2ui_descriptor
 
@@ -14,10 +19,12 @@
 
 #include "lv2/Lv2Sdk.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -39,13 +46,21 @@ namespace
         LV2_URID_Map map {};
         LV2_Atom_Forge forge {};
         LV2_URID patchSet = 0, patchProperty = 0, patchValue = 0;
+        LV2_URID atomSequence = 0, atomObject = 0, atomFloat = 0, atomDouble = 0, atomInt = 0, atomLong = 0,
+                 atomBool = 0, atomUrid = 0;
         std::array<LV2_URID, numParameterPorts> properties {};
 
         std::array<const float*, numParameterPorts> ports {};
         std::array<float, numParameterPorts> applied {}; // the values the processor has from each port
         std::atomic<bool> adoptPorts { false };
 
+        // The processor's value of each parameter as far as the messages show (audio thread), and
+        // for the editor that value where the host's port held another in the last cycle, or NaN.
+        std::array<float, numParameterPorts> processorValues {};
+        std::array<std::atomic<float>, numParameterPorts> valuesForPorts {};
+
         const LV2_Atom_Sequence* hostControl = nullptr;
+        const LV2_Atom_Sequence* notify = nullptr;
         std::vector<uint8_t> control = std::vector<uint8_t> (controlBufferBytes);
     };
 
@@ -75,6 +90,14 @@ namespace
         self->patchSet = map->map (map->handle, LV2_PATCH__Set);
         self->patchProperty = map->map (map->handle, LV2_PATCH__property);
         self->patchValue = map->map (map->handle, LV2_PATCH__value);
+        self->atomSequence = map->map (map->handle, LV2_ATOM__Sequence);
+        self->atomObject = map->map (map->handle, LV2_ATOM__Object);
+        self->atomFloat = map->map (map->handle, LV2_ATOM__Float);
+        self->atomDouble = map->map (map->handle, LV2_ATOM__Double);
+        self->atomInt = map->map (map->handle, LV2_ATOM__Int);
+        self->atomLong = map->map (map->handle, LV2_ATOM__Long);
+        self->atomBool = map->map (map->handle, LV2_ATOM__Bool);
+        self->atomUrid = map->map (map->handle, LV2_ATOM__URID);
 
         const auto& table = parameterTable();
 
@@ -83,6 +106,8 @@ namespace
             const auto uri = std::string (JucePlugin_LV2URI) + ":" + table[i].id;
             self->properties[i] = map->map (map->handle, uri.c_str());
             self->applied[i] = effectiveDefault (table[i]);
+            self->processorValues[i] = self->applied[i];
+            self->valuesForPorts[i].store (std::numeric_limits<float>::quiet_NaN());
         }
 
         return self;
@@ -97,7 +122,89 @@ namespace
         else if (port == controlInputPort)
             self->hostControl = static_cast<const LV2_Atom_Sequence*> (data);
         else
+        {
+            if (port == notifyOutputPort)
+                self->notify = static_cast<const LV2_Atom_Sequence*> (data);
+
             juceDescriptor().connect_port (self->juce, port, data);
+        }
+    }
+
+    /** The number in an atom of any of the types JUCE's wrapper takes for a parameter. */
+    bool numberIn (const Instance& self, const LV2_Atom& atom, float& number)
+    {
+        const auto holds = [&atom] (size_t bytes) { return atom.size >= bytes; };
+
+        if (atom.type == self.atomFloat && holds (sizeof (float)))
+            number = reinterpret_cast<const LV2_Atom_Float&> (atom).body;
+        else if (atom.type == self.atomDouble && holds (sizeof (double)))
+            number = (float) reinterpret_cast<const LV2_Atom_Double&> (atom).body;
+        else if (atom.type == self.atomInt && holds (sizeof (int32_t)))
+            number = (float) reinterpret_cast<const LV2_Atom_Int&> (atom).body;
+        else if (atom.type == self.atomLong && holds (sizeof (int64_t)))
+            number = (float) reinterpret_cast<const LV2_Atom_Long&> (atom).body;
+        else if (atom.type == self.atomBool && holds (sizeof (int32_t)))
+            number = reinterpret_cast<const LV2_Atom_Bool&> (atom).body != 0 ? 1.0f : 0.0f;
+        else
+            return false;
+
+        return std::isfinite (number);
+    }
+
+    /** Notes the value of a patch:Set of one of the parameters, from the host or the processor. */
+    void noteSet (Instance& self, const LV2_Atom* atom)
+    {
+        if (atom->type != self.atomObject)
+            return;
+
+        const auto* object = reinterpret_cast<const LV2_Atom_Object*> (atom);
+
+        if (object->body.otype != self.patchSet)
+            return;
+
+        const LV2_Atom* property = nullptr;
+        const LV2_Atom* value = nullptr;
+        lv2_atom_object_get (object, self.patchProperty, &property, self.patchValue, &value, 0);
+
+        float number = 0.0f;
+
+        if (property == nullptr || value == nullptr || property->type != self.atomUrid
+            || property->size < sizeof (LV2_URID) || ! numberIn (self, *value, number))
+            return;
+
+        const auto id = reinterpret_cast<const LV2_Atom_URID*> (property)->body;
+
+        for (size_t i = 0; i < numParameterPorts; ++i)
+            if (self.properties[i] == id)
+                self.processorValues[i] = number;
+    }
+
+    void noteSets (Instance& self, const LV2_Atom_Sequence* sequence)
+    {
+        // Before a plug-in has written its output, the host's buffer is no sequence.
+        if (sequence == nullptr || sequence->atom.type != self.atomSequence)
+            return;
+
+        for (auto* event = lv2_atom_sequence_begin (&sequence->body);
+             ! lv2_atom_sequence_is_end (&sequence->body, sequence->atom.size, event);
+             event = lv2_atom_sequence_next (event))
+            noteSet (self, &event->body);
+    }
+
+    bool sameValue (float a, float b) { return std::abs (a - b) <= 1.0e-6f * std::max (1.0f, std::abs (b)); }
+
+    /** For each parameter, the processor's value where the host's port held another this cycle. */
+    void publishValuesForPorts (Instance& self)
+    {
+        for (size_t i = 0; i < numParameterPorts; ++i)
+        {
+            const auto processor = self.processorValues[i];
+            const bool lacking =
+                self.ports[i] != nullptr
+                && ! (std::isfinite (*self.ports[i]) && sameValue (*self.ports[i], processor));
+            self.valuesForPorts[i].store (lacking ? processor : std::numeric_limits<float>::quiet_NaN(),
+                std::memory_order_relaxed);
+        }
     }
 
     bool forgeSet (Instance& self, LV2_URID property, float value)
@@ -156,6 +263,11 @@ namespace
         }
 
         lv2_atom_forge_pop (forge, &sequence);
+
+        for (size_t i = 0; i < numParameterPorts; ++i)
+            if (moved[i] != self.applied[i])
+                self.processorValues[i] = moved[i];
+
         self.applied = moved;
         return true;
     }
@@ -173,7 +285,11 @@ namespace
             buildControlInput (self) ? static_cast<const void*> (self.control.data()) : self.hostControl;
         juceDescriptor().connect_port (self.juce, controlInputPort, const_cast<void*> (input));
 
+        // The host's property messages, then what the processor announces after them.
+        noteSets (self, self.hostControl);
         juceDescriptor().run (self.juce, numSamples);
+        noteSets (self, self.notify);
+        publishValuesForPorts (self);
     }
 
     void activate (LV2_Handle handle)
@@ -232,6 +348,11 @@ namespace
 } // namespace
 
 LV2_Handle juceHandle (LV2_Handle handle) { return static_cast<Instance*> (handle)->juce; }
+
+float valueForPort (LV2_Handle handle, uint32_t parameter)
+{
+    return static_cast<Instance*> (handle)->valuesForPorts[parameter].load (std::memory_order_relaxed);
+}
 } // namespace zerval::lv2
 
 extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)

@@ -2,6 +2,11 @@
 // CMakeLists.txt), given JUCE's own plug-in instance where the host hands over ours, and telling
 // the host about every value the processor announces (a knob turned in the editor, a preset opened
 // in its browser), so that the host's controls for the parameter ports follow.
+//
+// While the editor is open it also hands the host, at each idle call, the processor's value for
+// any port that held another in the plug-in's last cycle: after a session saved before the ports
+// existed, the host shows the ports' defaults while the state decides the sound, and the host's
+// controls (and the lanes that start from them) take the true values once the editor opens.
 #undef lv2_descriptor
 #undef lv2ui_descriptor
 
@@ -10,6 +15,7 @@
 #include "lv2/Lv2Sdk.h"
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
@@ -20,6 +26,7 @@ extern "C" const LV2UI_Descriptor* zerval_juce_lv2ui_descriptor (uint32_t index)
 namespace zerval::lv2
 {
 LV2_Handle juceHandle (LV2_Handle handle);
+float valueForPort (LV2_Handle handle, uint32_t parameter);
 
 namespace
 {
@@ -29,6 +36,7 @@ namespace
     {
         LV2UI_Write_Function write = nullptr;
         LV2UI_Controller controller = nullptr;
+        LV2_Handle plugin = nullptr; // ours, when the host gives instance access
         LV2_URID eventTransfer = 0, object = 0, patchSet = 0, patchProperty = 0, patchValue = 0;
         LV2_URID atomFloat = 0, atomDouble = 0, atomInt = 0, atomBool = 0, atomUrid = 0;
         std::array<LV2_URID, numParameterPorts> properties {};
@@ -70,6 +78,7 @@ namespace
         const LV2_Feature* const* features)
     {
         const LV2_URID_Map* map = nullptr;
+        LV2_Handle plugin = nullptr;
         LV2_Feature instanceAccess { LV2_INSTANCE_ACCESS_URI, nullptr };
         std::vector<const LV2_Feature*> forJuce;
 
@@ -80,7 +89,8 @@ namespace
 
             if (std::strcmp ((*f)->URI, LV2_INSTANCE_ACCESS_URI) == 0 && (*f)->data != nullptr)
             {
-                instanceAccess.data = juceHandle ((*f)->data);
+                plugin = (*f)->data;
+                instanceAccess.data = juceHandle (plugin);
                 forJuce.push_back (&instanceAccess);
                 continue;
             }
@@ -93,7 +103,10 @@ namespace
             juceUi().instantiate (&juceUi(), pluginUri, bundle, write, controller, widget, forJuce.data());
 
         if (ui != nullptr && map != nullptr)
+        {
             links()[ui] = makeLink (write, controller, *map);
+            links()[ui].plugin = plugin;
+        }
 
         return ui;
     }
@@ -149,6 +162,45 @@ namespace
                 link.write (link.controller, firstParameterPort + (uint32_t) i, sizeof (float), 0, &number);
     }
 
+    /** The processor's values for the ports that held others in the plug-in's last cycle. */
+    void handOverValues (const HostLink& link)
+    {
+        if (link.plugin == nullptr)
+            return;
+
+        for (uint32_t i = 0; i < numParameterPorts; ++i)
+            if (const auto value = valueForPort (link.plugin, i); std::isfinite (value))
+                link.write (link.controller, firstParameterPort + i, sizeof (float), 0, &value);
+    }
+
+    const LV2UI_Idle_Interface* juceIdle()
+    {
+        return juceUi().extension_data != nullptr ? static_cast<const LV2UI_Idle_Interface*> (
+                   juceUi().extension_data (LV2_UI__idleInterface))
+                                                  : nullptr;
+    }
+
+    int idle (LV2UI_Handle ui)
+    {
+        const auto* inner = juceIdle();
+        const auto result = inner != nullptr && inner->idle != nullptr ? inner->idle (ui) : 0;
+
+        if (const auto it = links().find (ui); it != links().end())
+            handOverValues (it->second);
+
+        return result;
+    }
+
+    const void* extensionData (const char* uri)
+    {
+        static const LV2UI_Idle_Interface idleInterface { idle };
+
+        if (std::strcmp (uri, LV2_UI__idleInterface) == 0 && juceIdle() != nullptr)
+            return &idleInterface;
+
+        return juceUi().extension_data != nullptr ? juceUi().extension_data (uri) : nullptr;
+    }
+
     void portEvent (LV2UI_Handle ui, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
     {
         if (isParameterPort (port))
@@ -171,7 +223,6 @@ extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t 
     if (index != 0)
         return nullptr;
 
-    static const LV2UI_Descriptor descriptor { juceUi().URI, instantiate, cleanup, portEvent,
-        juceUi().extension_data };
+    static const LV2UI_Descriptor descriptor { juceUi().URI, instantiate, cleanup, portEvent, extensionData };
     return &descriptor;
 }

@@ -5,8 +5,8 @@
 -- "insert" makes a new session with one stereo track and the plug-in on it, prints what Ardour
 -- shows, sets the given controls through Ardour and saves. "reopen" loads the session, prints
 -- what Ardour shows, optionally loads a preset from Ardour's list and prints again, and saves.
--- Printed lines: "control SYMBOL value=V toggled=B enumeration=B integer=B logarithmic=B
--- points=LABEL:VALUE|..." for each of the plug-in's input controls, "preset LABEL" for each
+-- Printed lines: "control NAME|value=V|toggled=B|enumeration=B|integer=B|logarithmic=B|steps=N|
+-- points=LABEL:VALUE,..." for each of the plug-in's input controls, "preset LABEL" for each
 -- preset Ardour lists, and "done" at the end.
 
 local mode, dir, name, format, uri = arg[1], arg[2], arg[3], arg[4], arg[5]
@@ -75,9 +75,9 @@ local function show(phase)
                 table.sort(points)
                 local symbol = plugin:parameter_label(i)
                 controls[desc.label] = control
-                print(string.format("control %s|value=%.9g|toggled=%s|enumeration=%s|integer=%s|logarithmic=%s|points=%s",
+                print(string.format("control %s|value=%.9g|toggled=%s|enumeration=%s|integer=%s|logarithmic=%s|steps=%d|points=%s",
                     desc.label, control:get_value(), tostring(desc.toggled), tostring(desc.enumeration),
-                    tostring(desc.integer_step), tostring(desc.logarithmic), table.concat(points, ",")))
+                    tostring(desc.integer_step), tostring(desc.logarithmic), desc.rangesteps, table.concat(points, ",")))
             end
         end
     end

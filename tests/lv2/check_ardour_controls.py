@@ -1,29 +1,32 @@
 #!/usr/bin/env python3
-"""Runs the LV2 plug-in in Ardour (its headless session tool, ardour7-lua, on the dummy audio
+"""Runs the plug-in in Ardour (its headless session tool, ardour7-lua, on the dummy audio
 backend) and checks what Ardour shows for it:
 
-  python3 check_ardour_controls.py ARDOUR_LUA BUNDLE_FOLDER URI FACTORY_PRESET_FOLDER WORK_FOLDER
+  python3 check_ardour_controls.py ARDOUR_LUA FORMAT BUNDLE_FOLDER ID FACTORY_PRESET_FOLDER WORK_FOLDER
 
-- on a fresh insert: every parameter as a control with its true default, the switches as
-  toggles, the mode and oversampling as choices with their names, frequencies on a logarithmic
-  scale, and "Default" and the ten factory presets in the preset list;
+FORMAT is LV2 or VST3, ID the plug-in's LV2 URI or its name.
+- on a fresh insert: every parameter as a control with its true default (VST3 parameters are
+  normalised to 0..1, and Ardour shows them so), the switches as toggles; for LV2 the mode and
+  oversampling as choices with their names, frequencies on a logarithmic scale, and "Default"
+  and the ten factory presets in the preset list; for VST3 the mode and oversampling in 3 steps;
 - after values are set through Ardour, the session saved and reopened: those values, the others
   at their defaults;
-- after a factory preset is chosen in Ardour: the preset's values, the same again after the
+- LV2: after a factory preset is chosen in Ardour: the preset's values, the same again after the
   session is reopened.
 Each time, what Ardour shows is also compared with the values in the state the plug-in saved
 into the session, which is what it plays with.
-
-Ardour 7.3's session tool now and then aborts on its own (heap corruption, with or without a
-plug-in); a run that ends without its last line is repeated, at most three times.
 """
 
+import base64
+import math
 import re
 import shutil
-import subprocess
 import sys
 import xml.etree.ElementTree as ET
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).parent.parent / "ardour"))
+from ardour_host import host_environment, run_ardour as run_session_tool  # noqa: E402
 
 # (ID, name Ardour shows, default)
 PARAMETERS = [
@@ -39,14 +42,26 @@ PARAMETERS = [
     ("oversampling", "Oversampling", 0),
 ]
 NAME = {pid: name for pid, name, _ in PARAMETERS}
+# The ranges behind VST3's normalised values: (minimum, maximum, value at the middle of a skewed
+# range or None for a straight one).
+RANGES = {
+    "band1id": (650, 22000, 10000), "band2id": (80, 650, 350), "band3id": (110, 850, 350),
+    "band4id": (500, 8000, 2000), "band15d": (800, 18000, 2000), "band6id": (800, 15000, 6000),
+    "band7id": (50, 450, 200), "band10id": (-72, 12, 0), "band11id": (-2, 2, None), "dtype": (0, 2, None),
+    "oversampling": (0, 2, None),
+    **{p: (-12, 12, None) for p in ("band8id", "band9id", "band12id", "band13id", "band14id")},
+    **{f"button{i}id": (0, 1, None) for i in range(1, 9)},
+}
+ID = {name: pid for pid, name in NAME.items()}
 SWITCHES = {NAME[f"button{i}id"] for i in range(1, 9)}
 CHOICES = {"Distortion Type": {"Classic": 0, "Digital": 1, "Console": 2}, "Oversampling": {"Off": 0, "2x": 1, "4x": 2}}
 FREQUENCIES = {NAME[p] for p in ("band1id", "band2id", "band3id", "band4id", "band15d", "band6id", "band7id")}
 SET_IN_ARDOUR = {"Low Pass Cutoff Frequency": 8000, "Low Shelf Gain": -3.5, "EQ": 0, "Distortion Type": 2,
                  "Oversampling": 1}
 CHOSEN_PRESET = "Telephone"
-# JUCE's own ports for the host's free-wheeling and bypass, which hosts keep off their panels.
-HOST_PORTS = {"Free Wheeling", "Enabled"}
+# JUCE's own ports (LV2) and parameter (VST3) for the host's free-wheeling and bypass, which hosts
+# keep off their panels.
+HOST_PORTS = {"Free Wheeling", "Enabled", "Bypass"}
 
 failures = []
 
@@ -58,19 +73,12 @@ def check(condition, message):
 
 
 def run_ardour(ardour_lua, script, env, args):
-    for attempt in range(3):
-        result = subprocess.run([ardour_lua, str(script), *args], capture_output=True, text=True, env=env,
-                                timeout=300)
-        lines = result.stdout.splitlines()
-        if "done" in lines:
-            if "JUCE Assertion failure" in result.stdout + result.stderr:
-                check(False, f"{args[0]}: JUCE assertions in the plug-in")
-            return lines
-        print(f"ardour7-lua {args[0]} ended early (status {result.returncode}), attempt {attempt + 1}")
-        print(result.stdout[-2000:], result.stderr[-2000:])
-        if args[0] == "insert":
-            shutil.rmtree(args[1], ignore_errors=True)
-    sys.exit(f"ardour7-lua {args[0]} never finished")
+    session = args[1]
+    on_retry = (lambda: shutil.rmtree(session, ignore_errors=True)) if args[0] == "insert" else None
+    lines, output = run_session_tool(ardour_lua, script, env, args, on_retry)
+    if "JUCE Assertion failure" in output:
+        check(False, f"{args[0]}: JUCE assertions in the plug-in")
+    return lines
 
 
 def phases(lines):
@@ -106,13 +114,33 @@ def blob_values(blob):
     return {p.get("id"): float(p.get("value")) for p in root.iter("PARAM")}, root.get("presetName")
 
 
-def saved_state(session):
-    """The values and preset name of the plug-in state in the session's newest state folder."""
+def saved_state(session, plugin_format):
+    """The values and preset name of the plug-in state in the session: LV2 keeps it in the newest
+    state folder, VST3 in the session file, as the component's chunk around JUCE's own blob."""
+    if plugin_format == "VST3":
+        chunks = re.findall(r"<chunk>([^<]+)</chunk>", next(session.glob("*.ardour")).read_text())
+        if len(chunks) != 1:
+            sys.exit(f"{len(chunks)} VST3 states in {session}")
+        chunk = base64.b64decode(chunks[0])
+        blob = chunk[chunk.index(b"VC2!"):]
+        return blob_values(blob[:8 + int.from_bytes(blob[4:8], "little")])
     states = sorted(session.glob("plugins/*/state*/state.ttl"), key=lambda p: int(p.parent.name[5:]))
     if not states:
         sys.exit(f"no plug-in state in {session}")
     found = re.search(r':StateString> "([^"]+)"', states[-1].read_text())
     return blob_values(decode_juce_base64(found.group(1)))
+
+
+def host_value(plugin_format, pid, value):
+    """A parameter's value as Ardour shows it: LV2 ports in the parameter's own units, VST3
+    parameters normalised the way the processor's ranges do it."""
+    if plugin_format == "LV2":
+        return value
+    low, high, middle = RANGES[pid]
+    proportion = (value - low) / (high - low)
+    if middle is None:
+        return proportion
+    return proportion ** (math.log(0.5) / math.log((middle - low) / (high - low)))
 
 
 def preset_file_values(folder, name):
@@ -127,33 +155,39 @@ def expect_values(shown, expected, what):
                   f"{what}: {name} shows {shown[name]['value']}, the true value is {value}")
 
 
-def expect_state_matches(shown, session, what):
-    values, _ = saved_state(session)
-    expect_values(shown, {NAME[pid]: v for pid, v in values.items()}, what + " (the plug-in's saved state)")
+def expect_state_matches(shown, session, plugin_format, what):
+    values, _ = saved_state(session, plugin_format)
+    expect_values(shown, {NAME[pid]: host_value(plugin_format, pid, v) for pid, v in values.items()},
+                  what + " (the plug-in's saved state)")
 
 
 def main():
-    if len(sys.argv) != 6:
-        sys.exit("usage: check_ardour_controls.py ARDOUR_LUA BUNDLE_FOLDER URI FACTORY_PRESET_FOLDER WORK_FOLDER")
-    ardour_lua, bundle, uri, preset_folder, work = sys.argv[1:]
+    if len(sys.argv) != 7:
+        sys.exit("usage: check_ardour_controls.py ARDOUR_LUA FORMAT BUNDLE_FOLDER ID FACTORY_PRESET_FOLDER WORK_FOLDER")
+    ardour_lua, plugin_format, bundle, plugin_id, preset_folder, work = sys.argv[1:]
     work = Path(work)
     shutil.rmtree(work, ignore_errors=True)
-    (work / "lv2").mkdir(parents=True)
-    (work / "lv2" / Path(bundle).name).symlink_to(Path(bundle).resolve())
-    env = {"LV2_PATH": str(work / "lv2"), "HOME": str(work), "XDG_CONFIG_HOME": str(work / "config"),
-           "PATH": "/usr/bin:/bin"}
+    work.mkdir(parents=True)
+    env = host_environment(ardour_lua, plugin_format, bundle, work)
     script = Path(__file__).with_name("ardour_session.lua")
     session = work / "session"
-    defaults = {name: default for _, name, default in PARAMETERS}
+    shown_as = lambda values: {name: host_value(plugin_format, ID[name], v) for name, v in values.items()}
+    defaults = shown_as({name: default for _, name, default in PARAMETERS})
 
     lines = run_ardour(ardour_lua, script, env,
-                       ["insert", str(session), "zerval", "LV2", uri, *[f"{k}={v}" for k, v in SET_IN_ARDOUR.items()]])
+                       ["insert", str(session), "zerval", plugin_format, plugin_id,
+                        *[f"{k}={v!r}" for k, v in shown_as(SET_IN_ARDOUR).items()]])
     shown = phases(lines)
     insert = shown.get("insert", {})
     check(set(insert) == set(defaults), f"insert: controls {sorted(insert)}, expected the 24 parameters")
     expect_values(insert, defaults, "insert")
     for name, fields in insert.items():
         check((fields["toggled"] == "true") == (name in SWITCHES), f"insert: {name} toggled={fields['toggled']}")
+        if plugin_format == "VST3":
+            # Ardour 7.3 takes no names for a VST3 parameter's steps, only their number.
+            if name in CHOICES:
+                check(fields["steps"] == "3", f"insert: {name} steps={fields['steps']}")
+            continue
         check((fields["enumeration"] == "true") == (name in CHOICES), f"insert: {name} enumeration={fields['enumeration']}")
         if name in CHOICES:
             points = {label: float(v) for label, v in (p.rsplit(":", 1) for p in fields["points"].split(",") if p)}
@@ -161,22 +195,34 @@ def main():
         check((fields["logarithmic"] == "true") == (name in FREQUENCIES), f"insert: {name} logarithmic={fields['logarithmic']}")
     presets = sorted(line[len("preset "):] for line in lines if line.startswith("preset "))
     factory = sorted(["Default"] + [p.stem for p in Path(preset_folder).glob("*.qxp")])
-    check(presets == factory, f"presets in Ardour's list: {presets}, expected {factory}")
+    if plugin_format == "LV2":
+        check(presets == factory, f"presets in Ardour's list: {presets}, expected {factory}")
+    else:
+        print(f"presets in Ardour's list: {presets}")
 
-    after_set = dict(defaults, **SET_IN_ARDOUR)
+    after_set = dict(defaults, **shown_as(SET_IN_ARDOUR))
     expect_values(shown.get("set", {}), after_set, "set through Ardour")
-    expect_state_matches(shown.get("set", {}), session, "set through Ardour")
+    expect_state_matches(shown.get("set", {}), session, plugin_format, "set through Ardour")
 
-    shown = phases(run_ardour(ardour_lua, script, env, ["reopen", str(session), "zerval", "LV2", uri, CHOSEN_PRESET]))
+    if plugin_format == "VST3":
+        shown = phases(run_ardour(ardour_lua, script, env, ["reopen", str(session), "zerval", plugin_format, plugin_id]))
+        expect_values(shown.get("reopen", {}), after_set, "reopened")
+        expect_state_matches(shown.get("reopen", {}), session, plugin_format, "reopened")
+        print(f"{len(failures)} failures")
+        sys.exit(1 if failures else 0)
+
+    shown = phases(run_ardour(ardour_lua, script, env,
+                              ["reopen", str(session), "zerval", plugin_format, plugin_id, CHOSEN_PRESET]))
     expect_values(shown.get("reopen", {}), after_set, "reopened")
     preset_values = {NAME[pid]: v for pid, v in preset_file_values(preset_folder, CHOSEN_PRESET).items()}
     expect_values(shown.get("preset", {}), preset_values, f"preset {CHOSEN_PRESET} chosen in Ardour")
-    expect_state_matches(shown.get("preset", {}), session, f"preset {CHOSEN_PRESET} chosen in Ardour")
-    check(saved_state(session)[1] == CHOSEN_PRESET, f"preset name in the saved state: {saved_state(session)[1]}")
+    expect_state_matches(shown.get("preset", {}), session, plugin_format, f"preset {CHOSEN_PRESET} chosen in Ardour")
+    preset_name = saved_state(session, plugin_format)[1]
+    check(preset_name == CHOSEN_PRESET, f"preset name in the saved state: {preset_name}")
 
-    shown = phases(run_ardour(ardour_lua, script, env, ["reopen", str(session), "zerval", "LV2", uri]))
+    shown = phases(run_ardour(ardour_lua, script, env, ["reopen", str(session), "zerval", plugin_format, plugin_id]))
     expect_values(shown.get("reopen", {}), preset_values, f"reopened after the preset {CHOSEN_PRESET}")
-    expect_state_matches(shown.get("reopen", {}), session, f"reopened after the preset {CHOSEN_PRESET}")
+    expect_state_matches(shown.get("reopen", {}), session, plugin_format, f"reopened after the preset {CHOSEN_PRESET}")
 
     print(f"{len(failures)} failures")
     sys.exit(1 if failures else 0)
