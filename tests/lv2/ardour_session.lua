@@ -89,6 +89,18 @@ for preset in plugin:get_info():get_presets(false):iter() do
     print("preset " .. preset.label)
 end
 
+-- A VST3 plug-in's programs are presets of the instance (its window's preset menu), not of the
+-- plug-in's description; Ardour names them by the program's place in the list.
+if format == "VST3" then
+    local prefix = "VST3-P:" .. plugin:get_info().unique_id .. ":"
+    for i = 0, 127 do
+        local preset = plugin:preset_by_uri(prefix .. string.format("%04d", i))
+        if preset then
+            print("preset " .. preset.label)
+        end
+    end
+end
+
 if mode == "insert" then
     for i = first_extra, #arg do
         local label, value = arg[i]:match("^(.-)=(.*)$")

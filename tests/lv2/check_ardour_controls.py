@@ -6,12 +6,12 @@ backend) and checks what Ardour shows for it:
 
 FORMAT is LV2 or VST3, ID the plug-in's LV2 URI or its name.
 - on a fresh insert: every parameter as a control with its true default (VST3 parameters are
-  normalised to 0..1, and Ardour shows them so), the switches as toggles; for LV2 the mode and
-  oversampling as choices with their names, frequencies on a logarithmic scale, and "Default"
-  and the ten factory presets in the preset list; for VST3 the mode and oversampling in 3 steps;
+  normalised to 0..1, and Ardour shows them so), the switches as toggles, "Default" and the ten
+  factory presets in the preset list; for LV2 the mode and oversampling as choices with their
+  names, frequencies on a logarithmic scale; for VST3 the mode and oversampling in 3 steps;
 - after values are set through Ardour, the session saved and reopened: those values, the others
   at their defaults;
-- LV2: after a factory preset is chosen in Ardour: the preset's values, the same again after the
+- after a factory preset is chosen in Ardour: the preset's values, the same again after the
   session is reopened.
 Each time, what Ardour shows is also compared with the values in the state the plug-in saved
 into the session, which is what it plays with.
@@ -195,26 +195,16 @@ def main():
         check((fields["logarithmic"] == "true") == (name in FREQUENCIES), f"insert: {name} logarithmic={fields['logarithmic']}")
     presets = sorted(line[len("preset "):] for line in lines if line.startswith("preset "))
     factory = sorted(["Default"] + [p.stem for p in Path(preset_folder).glob("*.qxp")])
-    if plugin_format == "LV2":
-        check(presets == factory, f"presets in Ardour's list: {presets}, expected {factory}")
-    else:
-        print(f"presets in Ardour's list: {presets}")
+    check(presets == factory, f"presets in Ardour's list: {presets}, expected {factory}")
 
     after_set = dict(defaults, **shown_as(SET_IN_ARDOUR))
     expect_values(shown.get("set", {}), after_set, "set through Ardour")
     expect_state_matches(shown.get("set", {}), session, plugin_format, "set through Ardour")
 
-    if plugin_format == "VST3":
-        shown = phases(run_ardour(ardour_lua, script, env, ["reopen", str(session), "zerval", plugin_format, plugin_id]))
-        expect_values(shown.get("reopen", {}), after_set, "reopened")
-        expect_state_matches(shown.get("reopen", {}), session, plugin_format, "reopened")
-        print(f"{len(failures)} failures")
-        sys.exit(1 if failures else 0)
-
     shown = phases(run_ardour(ardour_lua, script, env,
                               ["reopen", str(session), "zerval", plugin_format, plugin_id, CHOSEN_PRESET]))
     expect_values(shown.get("reopen", {}), after_set, "reopened")
-    preset_values = {NAME[pid]: v for pid, v in preset_file_values(preset_folder, CHOSEN_PRESET).items()}
+    preset_values = shown_as({NAME[pid]: v for pid, v in preset_file_values(preset_folder, CHOSEN_PRESET).items()})
     expect_values(shown.get("preset", {}), preset_values, f"preset {CHOSEN_PRESET} chosen in Ardour")
     expect_state_matches(shown.get("preset", {}), session, plugin_format, f"preset {CHOSEN_PRESET} chosen in Ardour")
     preset_name = saved_state(session, plugin_format)[1]
