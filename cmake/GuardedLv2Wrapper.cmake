@@ -36,18 +36,4 @@ endif()
 string(REPLACE "${_zerval_lv2_unguarded}" "${_zerval_lv2_guard}" _zerval_lv2_text "${_zerval_lv2_text}")
 string(REPLACE "#include <fstream>" "#include <fstream>\n\n#include \"state/Lv2StateText.h\"" _zerval_lv2_text
     "${_zerval_lv2_text}")
-# Rewritten only when it changes, so a reconfigure rebuilds nothing.
-file(WRITE "${_zerval_lv2_guarded}.new" "${_zerval_lv2_text}")
-configure_file("${_zerval_lv2_guarded}.new" "${_zerval_lv2_guarded}" COPYONLY)
-
-# Every plug-in target links JUCE's LV2 wrapper library; only the LV2 one compiles its contents.
-get_target_property(_zerval_lv2_sources juce_audio_plugin_client_LV2 INTERFACE_SOURCES)
-list(FIND _zerval_lv2_sources "${_zerval_lv2_original}" _zerval_lv2_index)
-
-if(_zerval_lv2_index EQUAL -1)
-    message(FATAL_ERROR "JUCE's LV2 wrapper library does not list ${_zerval_lv2_original}")
-endif()
-
-list(REMOVE_ITEM _zerval_lv2_sources "${_zerval_lv2_original}")
-list(APPEND _zerval_lv2_sources "${_zerval_lv2_guarded}")
-set_property(TARGET juce_audio_plugin_client_LV2 PROPERTY INTERFACE_SOURCES "${_zerval_lv2_sources}")
+zerval_use_wrapper_copy(juce_audio_plugin_client_LV2 "${_zerval_lv2_original}" "${_zerval_lv2_guarded}" "${_zerval_lv2_text}")

@@ -109,18 +109,4 @@ _zerval_vst3_replace("The includes" [=[#include <juce_audio_processors/format_ty
 string(REPLACE "#include \"../utility/" "#include \"juce_audio_plugin_client/utility/" _zerval_vst3_text
     "${_zerval_vst3_text}")
 
-# Rewritten only when it changes, so a reconfigure rebuilds nothing.
-file(WRITE "${_zerval_vst3_segmented}.new" "${_zerval_vst3_text}")
-configure_file("${_zerval_vst3_segmented}.new" "${_zerval_vst3_segmented}" COPYONLY)
-
-# Every plug-in target links JUCE's VST3 wrapper library; only the VST3 one compiles its contents.
-get_target_property(_zerval_vst3_sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
-list(FIND _zerval_vst3_sources "${_zerval_vst3_original}" _zerval_vst3_index)
-
-if(_zerval_vst3_index EQUAL -1)
-    message(FATAL_ERROR "JUCE's VST3 wrapper library does not list ${_zerval_vst3_original}")
-endif()
-
-list(REMOVE_ITEM _zerval_vst3_sources "${_zerval_vst3_original}")
-list(APPEND _zerval_vst3_sources "${_zerval_vst3_segmented}")
-set_property(TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES "${_zerval_vst3_sources}")
+zerval_use_wrapper_copy(juce_audio_plugin_client_VST3 "${_zerval_vst3_original}" "${_zerval_vst3_segmented}" "${_zerval_vst3_text}")
