@@ -18,6 +18,7 @@
 #include "lv2/ControlPortLayout.h"
 
 #include "lv2/Lv2Sdk.h"
+#include "lv2/ParameterSets.h"
 
 #include <algorithm>
 #include <array>
@@ -45,10 +46,8 @@ namespace
         LV2_Handle juce = nullptr;
         LV2_URID_Map map {};
         LV2_Atom_Forge forge {};
-        LV2_URID patchSet = 0, patchProperty = 0, patchValue = 0;
-        LV2_URID atomSequence = 0, atomObject = 0, atomFloat = 0, atomDouble = 0, atomInt = 0, atomLong = 0,
-                 atomBool = 0, atomUrid = 0;
-        std::array<LV2_URID, numParameterPorts> properties {};
+        ParameterSets sets;
+        LV2_URID atomSequence = 0;
 
         std::array<const float*, numParameterPorts> ports {};
         std::array<float, numParameterPorts> applied {}; // the values the processor has from each port
@@ -87,24 +86,13 @@ namespace
         self->juce = juce;
         self->map = *map;
         lv2_atom_forge_init (&self->forge, &self->map);
-        self->patchSet = map->map (map->handle, LV2_PATCH__Set);
-        self->patchProperty = map->map (map->handle, LV2_PATCH__property);
-        self->patchValue = map->map (map->handle, LV2_PATCH__value);
+        self->sets = ParameterSets (*map);
         self->atomSequence = map->map (map->handle, LV2_ATOM__Sequence);
-        self->atomObject = map->map (map->handle, LV2_ATOM__Object);
-        self->atomFloat = map->map (map->handle, LV2_ATOM__Float);
-        self->atomDouble = map->map (map->handle, LV2_ATOM__Double);
-        self->atomInt = map->map (map->handle, LV2_ATOM__Int);
-        self->atomLong = map->map (map->handle, LV2_ATOM__Long);
-        self->atomBool = map->map (map->handle, LV2_ATOM__Bool);
-        self->atomUrid = map->map (map->handle, LV2_ATOM__URID);
 
         const auto& table = parameterTable();
 
         for (size_t i = 0; i < numParameterPorts; ++i)
         {
-            const auto uri = std::string (JucePlugin_LV2URI) + ":" + table[i].id;
-            self->properties[i] = map->map (map->handle, uri.c_str());
             self->applied[i] = effectiveDefault (table[i]);
             self->processorValues[i] = self->applied[i];
             self->valuesForPorts[i].store (std::numeric_limits<float>::quiet_NaN());
@@ -130,55 +118,6 @@ namespace
         }
     }
 
-    /** The number in an atom of any of the types JUCE's wrapper takes for a parameter. */
-    bool numberIn (const Instance& self, const LV2_Atom& atom, float& number)
-    {
-        const auto holds = [&atom] (size_t bytes) { return atom.size >= bytes; };
-
-        if (atom.type == self.atomFloat && holds (sizeof (float)))
-            number = reinterpret_cast<const LV2_Atom_Float&> (atom).body;
-        else if (atom.type == self.atomDouble && holds (sizeof (double)))
-            number = (float) reinterpret_cast<const LV2_Atom_Double&> (atom).body;
-        else if (atom.type == self.atomInt && holds (sizeof (int32_t)))
-            number = (float) reinterpret_cast<const LV2_Atom_Int&> (atom).body;
-        else if (atom.type == self.atomLong && holds (sizeof (int64_t)))
-            number = (float) reinterpret_cast<const LV2_Atom_Long&> (atom).body;
-        else if (atom.type == self.atomBool && holds (sizeof (int32_t)))
-            number = reinterpret_cast<const LV2_Atom_Bool&> (atom).body != 0 ? 1.0f : 0.0f;
-        else
-            return false;
-
-        return std::isfinite (number);
-    }
-
-    /** Notes the value of a patch:Set of one of the parameters, from the host or the processor. */
-    void noteSet (Instance& self, const LV2_Atom* atom)
-    {
-        if (atom->type != self.atomObject)
-            return;
-
-        const auto* object = reinterpret_cast<const LV2_Atom_Object*> (atom);
-
-        if (object->body.otype != self.patchSet)
-            return;
-
-        const LV2_Atom* property = nullptr;
-        const LV2_Atom* value = nullptr;
-        lv2_atom_object_get (object, self.patchProperty, &property, self.patchValue, &value, 0);
-
-        float number = 0.0f;
-
-        if (property == nullptr || value == nullptr || property->type != self.atomUrid
-            || property->size < sizeof (LV2_URID) || ! numberIn (self, *value, number))
-            return;
-
-        const auto id = reinterpret_cast<const LV2_Atom_URID*> (property)->body;
-
-        for (size_t i = 0; i < numParameterPorts; ++i)
-            if (self.properties[i] == id)
-                self.processorValues[i] = number;
-    }
-
     void noteSets (Instance& self, const LV2_Atom_Sequence* sequence)
     {
         // Before a plug-in has written its output, the host's buffer is no sequence.
@@ -188,7 +127,13 @@ namespace
         for (auto* event = lv2_atom_sequence_begin (&sequence->body);
              ! lv2_atom_sequence_is_end (&sequence->body, sequence->atom.size, event);
              event = lv2_atom_sequence_next (event))
-            noteSet (self, &event->body);
+        {
+            std::size_t parameter = 0;
+            float value = 0.0f;
+
+            if (self.sets.read (event->body, parameter, value))
+                self.processorValues[parameter] = value;
+        }
     }
 
     bool sameValue (float a, float b) { return std::abs (a - b) <= 1.0e-6f * std::max (1.0f, std::abs (b)); }
@@ -213,11 +158,11 @@ namespace
         LV2_Atom_Forge_Frame frame;
 
         return lv2_atom_forge_frame_time (forge, 0) != 0
-               && lv2_atom_forge_object (forge, &frame, 0, self.patchSet) != 0
-               && lv2_atom_forge_key (forge, self.patchProperty) != 0
+               && lv2_atom_forge_object (forge, &frame, 0, self.sets.patchSet) != 0
+               && lv2_atom_forge_key (forge, self.sets.patchProperty) != 0
                && lv2_atom_forge_urid (forge, property) != 0
-               && lv2_atom_forge_key (forge, self.patchValue) != 0 && lv2_atom_forge_float (forge, value) != 0
-               && (lv2_atom_forge_pop (forge, &frame), true);
+               && lv2_atom_forge_key (forge, self.sets.patchValue) != 0
+               && lv2_atom_forge_float (forge, value) != 0 && (lv2_atom_forge_pop (forge, &frame), true);
     }
 
     /** JUCE's control input for this cycle: the ports that moved, then the host's events. False
@@ -242,7 +187,7 @@ namespace
 
             moved[i] = *self.ports[i];
 
-            if (! forgeSet (self, self.properties[i], moved[i]))
+            if (! forgeSet (self, self.sets.property (i), moved[i]))
                 return false;
         }
 

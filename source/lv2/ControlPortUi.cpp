@@ -13,6 +13,7 @@
 #include "lv2/ControlPortLayout.h"
 
 #include "lv2/Lv2Sdk.h"
+#include "lv2/ParameterSets.h"
 
 #include <array>
 #include <cmath>
@@ -37,9 +38,8 @@ namespace
         LV2UI_Write_Function write = nullptr;
         LV2UI_Controller controller = nullptr;
         LV2_Handle plugin = nullptr; // ours, when the host gives instance access
-        LV2_URID eventTransfer = 0, object = 0, patchSet = 0, patchProperty = 0, patchValue = 0;
-        LV2_URID atomFloat = 0, atomDouble = 0, atomInt = 0, atomBool = 0, atomUrid = 0;
-        std::array<LV2_URID, numParameterPorts> properties {};
+        LV2_URID eventTransfer = 0;
+        ParameterSets sets;
     };
 
     // By JUCE's editor handle, which is what the host holds. Message thread only.
@@ -56,19 +56,7 @@ namespace
         link.write = write;
         link.controller = controller;
         link.eventTransfer = urid (LV2_ATOM__eventTransfer);
-        link.object = urid (LV2_ATOM__Object);
-        link.patchSet = urid (LV2_PATCH__Set);
-        link.patchProperty = urid (LV2_PATCH__property);
-        link.patchValue = urid (LV2_PATCH__value);
-        link.atomFloat = urid (LV2_ATOM__Float);
-        link.atomDouble = urid (LV2_ATOM__Double);
-        link.atomInt = urid (LV2_ATOM__Int);
-        link.atomBool = urid (LV2_ATOM__Bool);
-        link.atomUrid = urid (LV2_ATOM__URID);
-
-        for (size_t i = 0; i < numParameterPorts; ++i)
-            link.properties[i] =
-                urid ((std::string (JucePlugin_LV2URI) + ":" + parameterTable()[i].id).c_str());
+        link.sets = ParameterSets (map);
 
         return link;
     }
@@ -117,49 +105,15 @@ namespace
         juceUi().cleanup (ui);
     }
 
-    bool numberIn (const HostLink& link, const LV2_Atom* atom, float& value)
-    {
-        if (atom == nullptr)
-            return false;
-
-        if (atom->type == link.atomFloat)
-            value = ((const LV2_Atom_Float*) atom)->body;
-        else if (atom->type == link.atomDouble)
-            value = (float) ((const LV2_Atom_Double*) atom)->body;
-        else if (atom->type == link.atomInt)
-            value = (float) ((const LV2_Atom_Int*) atom)->body;
-        else if (atom->type == link.atomBool)
-            value = ((const LV2_Atom_Bool*) atom)->body != 0 ? 1.0f : 0.0f;
-        else
-            return false;
-
-        return true;
-    }
-
     /** A value the processor announces goes to the host's control port for that parameter. */
-    void followAnnouncement (const HostLink& link, const LV2_Atom* atom)
+    void followAnnouncement (const HostLink& link, const LV2_Atom& atom)
     {
-        if (atom->type != link.object)
-            return;
+        std::size_t parameter = 0;
+        float value = 0.0f;
 
-        const auto* object = (const LV2_Atom_Object*) atom;
-
-        if (object->body.otype != link.patchSet)
-            return;
-
-        const LV2_Atom* property = nullptr;
-        const LV2_Atom* value = nullptr;
-        lv2_atom_object_get (object, link.patchProperty, &property, link.patchValue, &value, 0);
-        float number = 0.0f;
-
-        if (property == nullptr || property->type != link.atomUrid || ! numberIn (link, value, number))
-            return;
-
-        const auto id = ((const LV2_Atom_URID*) property)->body;
-
-        for (size_t i = 0; i < numParameterPorts; ++i)
-            if (link.properties[i] == id)
-                link.write (link.controller, firstParameterPort + (uint32_t) i, sizeof (float), 0, &number);
+        if (link.sets.read (atom, parameter, value))
+            link.write (link.controller, firstParameterPort + (uint32_t) parameter, sizeof (float), 0,
+                &value);
     }
 
     /** The processor's values for the ports that held others in the plug-in's last cycle. */
@@ -211,7 +165,7 @@ namespace
 
         if (it != links().end() && port == notifyOutputPort && format == it->second.eventTransfer
             && size >= sizeof (LV2_Atom))
-            followAnnouncement (it->second, static_cast<const LV2_Atom*> (buffer));
+            followAnnouncement (it->second, *static_cast<const LV2_Atom*> (buffer));
     }
 } // namespace
 } // namespace zerval::lv2
