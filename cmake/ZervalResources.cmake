@@ -9,31 +9,27 @@ set(ZERVAL_RESOURCE_NAMES
     zervalknob11.png zervalknob12.png zervalknob13.png zervalknob14.png
     cin.wav cout.wav)
 
-function(zerval_resource_list out_var)
+# The embedded files as a static library with JUCE's BinaryData interface, written by
+# WriteResourceData.cmake whenever a file or the script changes: the files `names` of
+# resources/`subfolder`, in namespace `namespace` of `namespace`.h.
+function(zerval_add_resource_library target namespace subfolder)
     set(files)
-    foreach(name IN LISTS ZERVAL_RESOURCE_NAMES)
-        list(APPEND files "${CMAKE_SOURCE_DIR}/resources/${name}")
+    foreach(name IN LISTS ARGN)
+        list(APPEND files "${CMAKE_SOURCE_DIR}/resources/${subfolder}${name}")
     endforeach()
-    set(${out_var} ${files} PARENT_SCOPE)
-endfunction()
-
-# The embedded files as a static library with JUCE's BinaryData interface (BinaryData.h), written
-# by WriteResourceData.cmake whenever a file or the script changes.
-function(zerval_add_resource_library target)
-    zerval_resource_list(files)
     set(folder "${CMAKE_CURRENT_BINARY_DIR}/${target}")
     set(script "${CMAKE_SOURCE_DIR}/cmake/WriteResourceData.cmake")
     add_custom_command(
-        OUTPUT "${folder}/BinaryData.cpp" "${folder}/BinaryData.h"
+        OUTPUT "${folder}/${namespace}.cpp" "${folder}/${namespace}.h"
         COMMAND ${CMAKE_COMMAND} -E make_directory "${folder}"
-        COMMAND ${CMAKE_COMMAND} "-DOUT_DIR=${folder}" "-DFILES=${files}" -P "${script}"
+        COMMAND ${CMAKE_COMMAND} "-DOUT_DIR=${folder}" "-DFILES=${files}" "-DNAME=${namespace}" -P "${script}"
         DEPENDS ${files} "${script}"
-        COMMENT "Writing the embedded resources' source"
+        COMMENT "Writing the source of ${namespace}"
         VERBATIM)
-    add_library(${target} STATIC "${folder}/BinaryData.cpp" "${folder}/BinaryData.h")
+    add_library(${target} STATIC "${folder}/${namespace}.cpp" "${folder}/${namespace}.h")
     target_include_directories(${target} INTERFACE "${folder}")
     # The assembler reads the files themselves.
-    set_source_files_properties("${folder}/BinaryData.cpp" PROPERTIES OBJECT_DEPENDS "${files}")
+    set_source_files_properties("${folder}/${namespace}.cpp" PROPERTIES OBJECT_DEPENDS "${files}")
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
@@ -48,23 +44,3 @@ set(ZERVAL_RESOURCE_NAMES_2X
     zervalknob1.png zervalknob2.png zervalknob3.png zervalknob4.png zervalknob5.png
     zervalknob6.png zervalknob7.png zervalknob8.png zervalknob9.png zervalknob10.png
     zervalknob11.png zervalknob12.png zervalknob13.png zervalknob14.png)
-
-function(zerval_add_resource_library_2x target)
-    set(files)
-    foreach(name IN LISTS ZERVAL_RESOURCE_NAMES_2X)
-        list(APPEND files "${CMAKE_SOURCE_DIR}/resources/2x/${name}")
-    endforeach()
-    set(folder "${CMAKE_CURRENT_BINARY_DIR}/${target}")
-    set(script "${CMAKE_SOURCE_DIR}/cmake/WriteResourceData.cmake")
-    add_custom_command(
-        OUTPUT "${folder}/BinaryData2x.cpp" "${folder}/BinaryData2x.h"
-        COMMAND ${CMAKE_COMMAND} -E make_directory "${folder}"
-        COMMAND ${CMAKE_COMMAND} "-DOUT_DIR=${folder}" "-DFILES=${files}" -DNAME=BinaryData2x -P "${script}"
-        DEPENDS ${files} "${script}"
-        COMMENT "Writing the double-resolution pictures' source"
-        VERBATIM)
-    add_library(${target} STATIC "${folder}/BinaryData2x.cpp" "${folder}/BinaryData2x.h")
-    target_include_directories(${target} INTERFACE "${folder}")
-    set_source_files_properties("${folder}/BinaryData2x.cpp" PROPERTIES OBJECT_DEPENDS "${files}")
-    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-endfunction()

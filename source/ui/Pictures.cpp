@@ -4,7 +4,6 @@
 #include "BinaryData2x.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <thread>
 #include <utility>
@@ -16,115 +15,50 @@ namespace
 {
     using Resource = std::pair<const char*, int>;
 
-    const std::array<Resource, 14> knobResources { {
-        { BinaryData::zervalknob1_png, BinaryData::zervalknob1_pngSize },
-        { BinaryData::zervalknob2_png, BinaryData::zervalknob2_pngSize },
-        { BinaryData::zervalknob3_png, BinaryData::zervalknob3_pngSize },
-        { BinaryData::zervalknob4_png, BinaryData::zervalknob4_pngSize },
-        { BinaryData::zervalknob5_png, BinaryData::zervalknob5_pngSize },
-        { BinaryData::zervalknob6_png, BinaryData::zervalknob6_pngSize },
-        { BinaryData::zervalknob7_png, BinaryData::zervalknob7_pngSize },
-        { BinaryData::zervalknob8_png, BinaryData::zervalknob8_pngSize },
-        { BinaryData::zervalknob9_png, BinaryData::zervalknob9_pngSize },
-        { BinaryData::zervalknob10_png, BinaryData::zervalknob10_pngSize },
-        { BinaryData::zervalknob11_png, BinaryData::zervalknob11_pngSize },
-        { BinaryData::zervalknob12_png, BinaryData::zervalknob12_pngSize },
-        { BinaryData::zervalknob13_png, BinaryData::zervalknob13_pngSize },
-        { BinaryData::zervalknob14_png, BinaryData::zervalknob14_pngSize },
-    } };
+    constexpr int numKnobStrips = 14, numSwitchPictures = 8;
 
-    const std::array<Resource, 8> switchResources { {
-        { BinaryData::zervalbutton1_png, BinaryData::zervalbutton1_pngSize },
-        { BinaryData::zervalbutton2_png, BinaryData::zervalbutton2_pngSize },
-        { BinaryData::zervalbutton3_png, BinaryData::zervalbutton3_pngSize },
-        { BinaryData::zervalbutton4_png, BinaryData::zervalbutton4_pngSize },
-        { BinaryData::zervalbutton5_png, BinaryData::zervalbutton5_pngSize },
-        { BinaryData::zervalbutton6_png, BinaryData::zervalbutton6_pngSize },
-        { BinaryData::zervalbutton7_png, BinaryData::zervalbutton7_pngSize },
-        { BinaryData::zervalbutton8_png, BinaryData::zervalbutton8_pngSize },
-    } };
+    /** An embedded picture by its resource name (its file name with '.' as '_'), from either set. */
+    Resource resource (const juce::String& name, Set set = Set::standard)
+    {
+        int size = 0;
+        const auto* data = set == Set::doubled ? BinaryData2x::getNamedResource (name.toRawUTF8(), size)
+                                               : BinaryData::getNamedResource (name.toRawUTF8(), size);
+        return { data, size };
+    }
 
-    const std::array<Resource, 14> knobResources2x { {
-        { BinaryData2x::zervalknob1_png, BinaryData2x::zervalknob1_pngSize },
-        { BinaryData2x::zervalknob2_png, BinaryData2x::zervalknob2_pngSize },
-        { BinaryData2x::zervalknob3_png, BinaryData2x::zervalknob3_pngSize },
-        { BinaryData2x::zervalknob4_png, BinaryData2x::zervalknob4_pngSize },
-        { BinaryData2x::zervalknob5_png, BinaryData2x::zervalknob5_pngSize },
-        { BinaryData2x::zervalknob6_png, BinaryData2x::zervalknob6_pngSize },
-        { BinaryData2x::zervalknob7_png, BinaryData2x::zervalknob7_pngSize },
-        { BinaryData2x::zervalknob8_png, BinaryData2x::zervalknob8_pngSize },
-        { BinaryData2x::zervalknob9_png, BinaryData2x::zervalknob9_pngSize },
-        { BinaryData2x::zervalknob10_png, BinaryData2x::zervalknob10_pngSize },
-        { BinaryData2x::zervalknob11_png, BinaryData2x::zervalknob11_pngSize },
-        { BinaryData2x::zervalknob12_png, BinaryData2x::zervalknob12_pngSize },
-        { BinaryData2x::zervalknob13_png, BinaryData2x::zervalknob13_pngSize },
-        { BinaryData2x::zervalknob14_png, BinaryData2x::zervalknob14_pngSize },
-    } };
-
-    const std::array<Resource, 8> switchResources2x { {
-        { BinaryData2x::zervalbutton1_png, BinaryData2x::zervalbutton1_pngSize },
-        { BinaryData2x::zervalbutton2_png, BinaryData2x::zervalbutton2_pngSize },
-        { BinaryData2x::zervalbutton3_png, BinaryData2x::zervalbutton3_pngSize },
-        { BinaryData2x::zervalbutton4_png, BinaryData2x::zervalbutton4_pngSize },
-        { BinaryData2x::zervalbutton5_png, BinaryData2x::zervalbutton5_pngSize },
-        { BinaryData2x::zervalbutton6_png, BinaryData2x::zervalbutton6_pngSize },
-        { BinaryData2x::zervalbutton7_png, BinaryData2x::zervalbutton7_pngSize },
-        { BinaryData2x::zervalbutton8_png, BinaryData2x::zervalbutton8_pngSize },
-    } };
+    juce::String numberedName (const char* stem, int number) { return stem + juce::String (number) + "_png"; }
 
     juce::Image decode (const Resource& resource)
     {
+        if (resource.first == nullptr)
+            return {};
+
         return juce::ImageCache::getFromMemory (resource.first, resource.second);
     }
 
-    template <size_t N>
-    juce::Image decode (const std::array<Resource, N>& resources, int number)
+    juce::Image numbered (const char* stem, int number, int count, Set set)
     {
-        if (number < 1 || number > (int) N)
+        if (number < 1 || number > count)
             return {};
 
-        return decode (resources[(size_t) number - 1]);
-    }
-
-    juce::Image pick (Set set, const Resource& standard, const Resource& doubled)
-    {
-        return decode (set == Set::doubled ? doubled : standard);
+        return decode (resource (numberedName (stem, number), set));
     }
 } // namespace
 
-juce::Image background (Set set)
-{
-    return pick (set, { BinaryData::zervalbg_png, BinaryData::zervalbg_pngSize },
-        { BinaryData2x::zervalbg_png, BinaryData2x::zervalbg_pngSize });
-}
+juce::Image background (Set set) { return decode (resource ("zervalbg_png", set)); }
 
-juce::Image knobStrip (int number, Set set)
-{
-    return decode (set == Set::doubled ? knobResources2x : knobResources, number);
-}
+juce::Image knobStrip (int number, Set set) { return numbered ("zervalknob", number, numKnobStrips, set); }
 
 juce::Image switchPicture (int number, Set set)
 {
-    return decode (set == Set::doubled ? switchResources2x : switchResources, number);
+    return numbered ("zervalbutton", number, numSwitchPictures, set);
 }
 
-juce::Image meterStrip (Set set)
-{
-    return pick (set, { BinaryData::zervalmeter_png, BinaryData::zervalmeter_pngSize },
-        { BinaryData2x::zervalmeter_png, BinaryData2x::zervalmeter_pngSize });
-}
+juce::Image meterStrip (Set set) { return decode (resource ("zervalmeter_png", set)); }
 
-juce::Image logo (Set set)
-{
-    return pick (set, { BinaryData::qx_png, BinaryData::qx_pngSize },
-        { BinaryData2x::qx_png, BinaryData2x::qx_pngSize });
-}
+juce::Image logo (Set set) { return decode (resource ("qx_png", set)); }
 
-juce::Image headerArtwork (Set set)
-{
-    return pick (set, { BinaryData::menupresets_png, BinaryData::menupresets_pngSize },
-        { BinaryData2x::menupresets_png, BinaryData2x::menupresets_pngSize });
-}
+juce::Image headerArtwork (Set set) { return decode (resource ("menupresets_png", set)); }
 
 bool wantsDoubledSet (const juce::Graphics& g, float pictureScale)
 {
@@ -157,16 +91,14 @@ void decodeAll()
             pending.push_back (resource);
     };
 
-    addIfNotCached ({ BinaryData::zervalmeter_png, BinaryData::zervalmeter_pngSize });
-    addIfNotCached ({ BinaryData::zervalbg_png, BinaryData::zervalbg_pngSize });
+    for (const auto* name : { "zervalmeter_png", "zervalbg_png", "qx_png" })
+        addIfNotCached (resource (name));
 
-    for (const auto& r : knobResources)
-        addIfNotCached (r);
+    for (int n = 1; n <= numKnobStrips; ++n)
+        addIfNotCached (resource (numberedName ("zervalknob", n)));
 
-    for (const auto& r : switchResources)
-        addIfNotCached (r);
-
-    addIfNotCached ({ BinaryData::qx_png, BinaryData::qx_pngSize });
+    for (int n = 1; n <= numSwitchPictures; ++n)
+        addIfNotCached (resource (numberedName ("zervalbutton", n)));
 
     // Largest first, so that no thread is left with a big picture at the end.
     std::sort (pending.begin(), pending.end(),
