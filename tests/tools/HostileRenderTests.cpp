@@ -565,28 +565,70 @@ TEST_F (HostileRender, AFullDiskFailsTheRenderAndKeepsThePreviousOutput)
     }
 }
 
-// Data that the checks before the render saw whole and that is cut while it is read stops the
-// render: the framework's readers would go on with silence.
-TEST_F (HostileRender, AnInputCutWhileItIsRenderedFailsTheRender)
+// Data that the checks before the render saw whole and that is cut or damaged while it is read
+// stops the render: the framework's readers would go on with silence. FLAC frames carry
+// checksums, so FLAC data overwritten in place, or cut and grown again to its old size, is found
+// too; WAV and AIFF data has no checksum, so only a cut shows there.
+TEST_F (HostileRender, AnInputCutOrDamagedWhileItIsRenderedFailsTheRender)
 {
-    for (auto name : { "long.wav", "long.aiff", "long.flac" })
+    enum class Change
     {
-        const auto input = longInput (name, 300);
+        cut,
+        overwritten, // the second half replaced by other bytes, the size unchanged
+        cutAndRegrown // cut to half, then filled up to the old size again
+    };
+
+    struct Case
+    {
+        const char* name;
+        Change change;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        { "long.wav", Change::cut, "the audio data stops at frame " },
+        { "long.aiff", Change::cut, "the audio data stops at frame " },
+        { "long.flac", Change::cut, "the audio data stops at frame " },
+        { "long.flac", Change::overwritten, "corrupt FLAC data at frame " },
+        { "long.flac", Change::cutAndRegrown, "corrupt FLAC data at frame " },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto what = juce::String (c.name) + ", change " + juce::String ((int) c.change);
+        const auto input = longInput (c.name, 300);
+        const auto size = input.getSize();
         const auto out = previousOutput();
         zerval::test::RenderProcess render (
             { "--block", "8", input.getFullPathName(), out.getFullPathName() });
 
-        ASSERT_TRUE (render.waitUntilWritingInto (folder)) << name;
-        ASSERT_EQ (truncate (input.getFullPathName().toRawUTF8(), input.getSize() / 2), 0);
+        ASSERT_TRUE (render.waitUntilWritingInto (folder)) << what;
+
+        if (c.change != Change::overwritten)
+        {
+            ASSERT_EQ (truncate (input.getFullPathName().toRawUTF8(), size / 2), 0) << what;
+        }
+
+        if (c.change != Change::cut)
+        {
+            juce::MemoryBlock other ((size_t) (size - size / 2));
+            juce::Random (11).fillBitsRandomly (other.getData(), other.getSize());
+            const int fd = open (input.getFullPathName().toRawUTF8(), O_WRONLY);
+            ASSERT_GE (fd, 0) << what;
+            EXPECT_EQ (pwrite (fd, other.getData(), other.getSize(), (off_t) (size / 2)),
+                (ssize_t) other.getSize());
+            close (fd);
+        }
+
         const auto status = render.wait();
         const auto output = render.output();
-        ASSERT_TRUE (status.has_value()) << name;
-        EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 2) << name << ": " << output;
-        EXPECT_TRUE (output.contains ("error reading input (the audio data stops at frame "))
-            << name << ": " << output;
-        EXPECT_TRUE (output.contains (" of 2400000): " + input.getFullPathName())) << name << ": " << output;
-        EXPECT_TRUE (isPreviousOutput (out)) << name;
-        EXPECT_TRUE (hiddenFiles().isEmpty()) << name;
+        ASSERT_TRUE (status.has_value()) << what;
+        EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 2) << what << ": " << output;
+        EXPECT_TRUE (output.contains ("error reading input (" + juce::String (c.mentions)))
+            << what << ": " << output;
+        EXPECT_TRUE (output.contains (" of 2400000")) << what << ": " << output;
+        EXPECT_TRUE (output.contains ("): " + input.getFullPathName())) << what << ": " << output;
+        EXPECT_TRUE (isPreviousOutput (out)) << what;
+        EXPECT_TRUE (hiddenFiles().isEmpty()) << what;
         input.deleteFile();
     }
 }

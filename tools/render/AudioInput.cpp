@@ -1,5 +1,7 @@
 #include "AudioInput.h"
 
+#include "CheckedFlacReader.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -290,6 +292,9 @@ namespace
             return {};
         }
 
+        /** How many frames the decode found. */
+        juce::int64 getDecodedFrames() const noexcept { return (juce::int64) decodedFrames; }
+
     private:
         static FLAC__StreamDecoderReadStatus readCallback (const FLAC__StreamDecoder*, FLAC__byte buffer[],
             size_t* bytes, void* self)
@@ -531,7 +536,7 @@ namespace
         {
             case Container::wav: return std::make_unique<juce::WavAudioFormat>();
             case Container::aiff: return std::make_unique<juce::AiffAudioFormat>();
-            case Container::flac: return std::make_unique<juce::FlacAudioFormat>();
+            case Container::flac:
             case Container::unknown: break;
         }
 
@@ -540,10 +545,10 @@ namespace
 } // namespace
 
 AudioInput::AudioInput (std::unique_ptr<juce::AudioFormatReader> readerToUse, GuardedStream* guardToUse,
-    bool checkReads)
+    CheckedFlacReader* flacReaderToUse)
     : reader (std::move (readerToUse))
     , guard (guardToUse)
-    , checkEveryRead (checkReads)
+    , flacReader (flacReaderToUse)
 {
 }
 
@@ -567,9 +572,17 @@ std::unique_ptr<AudioInput> AudioInput::open (std::unique_ptr<juce::InputStream>
         return {};
     }
 
+    juce::int64 flacFrames = 0;
+
     if (container == Container::flac)
-        if (error = FlacCheck (*guard).run(); error.isNotEmpty())
+    {
+        FlacCheck check (*guard);
+
+        if (error = check.run(); error.isNotEmpty())
             return {};
+
+        flacFrames = check.getDecodedFrames();
+    }
 
     ChunkWalk walk;
 
@@ -595,17 +608,36 @@ std::unique_ptr<AudioInput> AudioInput::open (std::unique_ptr<juce::InputStream>
     }
 
     guard->clearShortRead();
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        formatFor (container)->createReaderFor (guard.get(), false));
+    auto* guardPointer = guard.get();
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    CheckedFlacReader* flacReader = nullptr;
 
-    if (reader == nullptr)
+    if (container == Container::flac)
     {
-        error = container == Container::flac ? juce::String ("not a valid FLAC file")
-                                             : explainRefusal (walk, container);
-        return {};
+        auto checked = std::make_unique<CheckedFlacReader> (guard.release(), flacFrames); // owns the guard
+
+        if (! checked->isUsable())
+        {
+            error = "not a valid FLAC file";
+            return {};
+        }
+
+        flacReader = checked.get();
+        reader = std::move (checked);
+    }
+    else
+    {
+        reader.reset (formatFor (container)->createReaderFor (guard.get(), false));
+
+        if (reader == nullptr)
+        {
+            error = explainRefusal (walk, container);
+            return {};
+        }
+
+        guard.release(); // the reader owns it now
     }
 
-    auto* guardPointer = guard.release(); // the reader owns it now
     const bool pcmContainer = container != Container::flac;
 
     // The FLAC reader reads its metadata as it opens: the file checked above may have been cut
@@ -622,7 +654,7 @@ std::unique_ptr<AudioInput> AudioInput::open (std::unique_ptr<juce::InputStream>
         return {};
     }
 
-    std::unique_ptr<AudioInput> input (new AudioInput (std::move (reader), guardPointer, pcmContainer));
+    std::unique_ptr<AudioInput> input (new AudioInput (std::move (reader), guardPointer, flacReader));
 
     // A header may declare more audio than the file holds: reading the last declared frame
     // shows it before anything is rendered.
@@ -660,14 +692,20 @@ bool AudioInput::read (juce::AudioBuffer<float>& buffer, int numSamples, juce::i
 
     // WAV and AIFF data was checked to be all there, so any short read is a cut; a FLAC reader
     // reads on up to the end of the file, which must be where it was.
-    if (! reader->read (&buffer, 0, numSamples, position, true, getNumChannels() > 1)
-        || (checkEveryRead ? guard->shortRead : guard->stoppedBeforeTheEnd()))
-    {
-        error = "the audio data stops at frame " + juce::String (position) + " of "
-                + juce::String (getLengthInSamples());
-        return false;
-    }
+    const bool complete = reader->read (&buffer, 0, numSamples, position, true, getNumChannels() > 1);
+    const bool cut = flacReader == nullptr ? guard->shortRead : guard->stoppedBeforeTheEnd();
 
-    return true;
+    if (complete && ! cut)
+        return true;
+
+    const auto of = " of " + juce::String (getLengthInSamples());
+
+    if (! cut && flacReader != nullptr && flacReader->getFailure().isNotEmpty())
+        error = "corrupt FLAC data at frame " + juce::String (flacReader->getFailurePosition()) + of + ": "
+                + flacReader->getFailure();
+    else
+        error = "the audio data stops at frame " + juce::String (position) + of;
+
+    return false;
 }
 } // namespace zerval::render

@@ -6,6 +6,7 @@
 
 namespace zerval::render
 {
+class CheckedFlacReader;
 class GuardedStream;
 
 /** The file opened for reading if it is a regular file, else nullptr with the reason. It is
@@ -19,7 +20,8 @@ std::unique_ptr<juce::InputStream> openRegularFile (const juce::File& file, juce
     or cannot read (64-bit float, compressed WAV, AIFC compressions other than big- and
     little-endian PCM and 32-bit float); a header that declares more audio than the file holds;
     FLAC data that is cut short, corrupt or does not match its checksum; a WAV data chunk before
-    its format chunk. Reads never pad: a file cut while it is read makes the read fail. */
+    its format chunk. Reads never pad: a file cut while it is read, or FLAC data damaged while it
+    is read, makes the read fail. */
 class AudioInput
 {
 public:
@@ -37,10 +39,11 @@ public:
     bool read (juce::AudioBuffer<float>& buffer, int numSamples, juce::int64 position, juce::String& error);
 
 private:
-    AudioInput (std::unique_ptr<juce::AudioFormatReader> reader, GuardedStream* guard, bool checkEveryRead);
+    AudioInput (std::unique_ptr<juce::AudioFormatReader> reader, GuardedStream* guard,
+        CheckedFlacReader* flacReader);
 
     std::unique_ptr<juce::AudioFormatReader> reader;
     GuardedStream* guard; // owned by the reader
-    bool checkEveryRead;
+    CheckedFlacReader* flacReader; // the reader, when the input is FLAC
 };
 } // namespace zerval::render
