@@ -33,7 +33,7 @@ def samples(frames, channels):
     return [[0.5 * math.sin(0.05 * (n + 1) * (c + 1)) for c in range(channels)] for n in range(frames)]
 
 
-def wav(frames, channels, bits, fmt=1):
+def wav(frames, channels, bits, fmt=1, rate=44100, data_first=False):
     width = bits // 8
     data = bytearray()
     for frame in samples(frames, channels):
@@ -44,8 +44,10 @@ def wav(frames, channels, bits, fmt=1):
                 data += struct.pack("<B", int(128 + 127 * x))
             else:
                 data += int(x * (2 ** (bits - 1) - 1)).to_bytes(width, "little", signed=True)
-    fmt_chunk = struct.pack("<HHIIHH", fmt, channels, 44100, 44100 * channels * width, channels * width, bits)
-    body = b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt_chunk + b"data" + struct.pack("<I", len(data)) + data
+    fmt_chunk = struct.pack("<HHIIHH", fmt, channels, rate, (rate * channels * width) & 0xFFFFFFFF, channels * width,
+                            bits)
+    chunks = [b"fmt " + struct.pack("<I", 16) + fmt_chunk, b"data" + struct.pack("<I", len(data)) + data]
+    body = b"WAVE" + b"".join(reversed(chunks) if data_first else chunks)
     return b"RIFF" + struct.pack("<I", len(body)) + body
 
 
@@ -90,13 +92,9 @@ def crc16(data):
     return crc
 
 
-def flac(frames, channels):
-    """A FLAC stream of one frame with verbatim 16-bit subframes."""
-    info = struct.pack(">HH", frames, frames) + b"\0" * 6
-    packed = (44100 << 44) | ((channels - 1) << 41) | (15 << 36) | frames
-    info += packed.to_bytes(8, "big") + b"\0" * 16
-    stream = b"fLaC" + bytes([0x80]) + len(info).to_bytes(3, "big") + info
-    header = bytes([0xFF, 0xF8, 0x69, ((channels - 1) << 4) | 0x08, 0x00, frames - 1])
+def flac_frame(number, frames, channels):
+    """One frame with verbatim 16-bit subframes."""
+    header = bytes([0xFF, 0xF8, 0x69, ((channels - 1) << 4) | 0x08, number, frames - 1])
     header += bytes([crc8(header)])
     frame = bytearray(header)
     columns = list(zip(*samples(frames, channels)))
@@ -105,7 +103,20 @@ def flac(frames, channels):
         for x in column:
             frame += int(x * 32767).to_bytes(2, "big", signed=True)
     frame += crc16(frame).to_bytes(2, "big")
-    return stream + bytes(frame)
+    return bytes(frame)
+
+
+def flac(frames, channels, later_channels=()):
+    """A FLAC stream of one frame with verbatim 16-bit subframes, then a frame of the same size
+    for each later channel count (which need not match the stream information)."""
+    total = frames * (1 + len(later_channels))
+    info = struct.pack(">HH", frames, frames) + b"\0" * 6
+    packed = (44100 << 44) | ((channels - 1) << 41) | (15 << 36) | total
+    info += packed.to_bytes(8, "big") + b"\0" * 16
+    stream = b"fLaC" + bytes([0x80]) + len(info).to_bytes(3, "big") + info
+    frames_data = [flac_frame(0, frames, channels)]
+    frames_data += [flac_frame(n + 1, frames, c) for n, c in enumerate(later_channels)]
+    return stream + b"".join(frames_data)
 
 
 JUCE_BASE64 = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
@@ -196,6 +207,10 @@ def main():
     (audio / "sowt-mono.aifc").write_bytes(aiff(16, 1, 16, b"sowt"))
     (audio / "fl32-stereo.aifc").write_bytes(aiff(16, 2, 32, b"fl32"))
     (audio / "verbatim-stereo.flac").write_bytes(flac(32, 2))
+    (audio / "data-before-format.wav").write_bytes(wav(16, 2, 16, data_first=True))
+    (audio / "rate-2-31.wav").write_bytes(wav(16, 2, 16, rate=0x80000000))
+    (audio / "no-channels.wav").write_bytes(wav(16, 0, 16))
+    (audio / "channel-count-changes.flac").write_bytes(flac(32, 2, [1]))
 
 
 if __name__ == "__main__":
