@@ -216,6 +216,28 @@ TEST (RenderCommand, ListsEveryParameterWithEffectiveDefaults)
     EXPECT_EQ (lines[23], "23 oversampling \"Oversampling\" 0 2 0");
 }
 
+// A list or help text that does not reach its destination (a full disk, say)
+// fails the command with the reason, as a failed render does.
+TEST (RenderCommand, TextThatCannotBeWrittenFailsTheCommand)
+{
+    const auto errors = juce::File::createTempFile ("zerval-render-errors");
+
+    for (auto option : { "--list-params", "--help" })
+    {
+        const auto command = juce::String ("'") + ZERVAL_RENDER_PATH + "' " + option + " > /dev/full 2> '"
+                             + errors.getFullPathName() + "'";
+        const int status = std::system (command.toRawUTF8());
+        ASSERT_TRUE (WIFEXITED (status)) << option;
+        EXPECT_EQ (WEXITSTATUS (status), 2) << option;
+        const auto message = errors.loadFileAsString();
+        EXPECT_TRUE (
+            message.startsWith ("zerval-render: cannot write to standard output (no space left on device)"))
+            << option << ": " << message;
+    }
+
+    errors.deleteFile();
+}
+
 TEST_F (RenderFixture, AtChangesAParameterAtItsSampleWhateverTheBlockSize)
 {
     // Half a second of noise; the master gain drops 20 dB at 0.25 s and the mode changes at 0.3 s.

@@ -5,8 +5,29 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <unistd.h>
+
+namespace
+{
+/** Prints text on stdout and says whether all of it got there: a full disk or a closed pipe
+    fails the command instead of passing unseen. */
+int printAll (const juce::String& text)
+{
+    std::cout << text << std::flush;
+
+    if (std::cout && std::fflush (stdout) == 0 && std::ferror (stdout) == 0)
+        return 0;
+
+    const int error = errno;
+    std::cerr << "zerval-render: cannot write to standard output ("
+              << juce::String (std::strerror (error)).toLowerCase() << ")" << std::endl;
+    return 2;
+}
+} // namespace
 
 int main (int argc, char* argv[])
 {
@@ -27,16 +48,10 @@ int main (int argc, char* argv[])
     const auto& options = *parsed.options;
 
     if (options.showHelp)
-    {
-        std::cout << zerval::render::usage();
-        return 0;
-    }
+        return printAll (zerval::render::usage());
 
     if (options.listParameters)
-    {
-        std::cout << zerval::render::parameterList();
-        return 0;
-    }
+        return printAll (zerval::render::parameterList());
 
     if (auto error = zerval::render::renderFile (options, isatty (STDERR_FILENO) != 0); error.isNotEmpty())
     {
