@@ -94,6 +94,14 @@ juce::MemoryBlock aifcFile (const char* compression, int bits, int frames, int c
     return out.getMemoryBlock();
 }
 
+/** A stereo AIFC file whose common chunk holds these ten bytes as its rate. */
+juce::MemoryBlock withAiffRate (const char* extended)
+{
+    auto bytes = aifcFile ("NONE", 16, 1000);
+    bytes.copyFrom (extended, 40, 10); // after FORM, AIFC, FVER and COMM's channels, frames and bits
+    return bytes;
+}
+
 class HostileRender : public testing::Test
 {
 protected:
@@ -809,6 +817,12 @@ TEST_F (HostileRender, HeaderFieldsTheFrameworkMisreadsAreNamed)
             "unsupported sample rate 2147483648 Hz" },
         { "rate-half.aifc", aifcFile ("NONE", 16, 1000, 2, 0.5), "unsupported sample rate 0.5 Hz" },
         { "no-channels.aifc", aifcFile ("NONE", 16, 1000, 0), "0 channels (mono or stereo only)" },
+        { "rate-infinite.aifc", withAiffRate ("\x7f\xff\0\0\0\0\0\0\0\0"),
+            "unsupported sample rate (not a finite number)" },
+        { "rate-not-a-number.aifc", withAiffRate ("\x7f\xff\xc0\0\0\0\0\0\0\0"),
+            "unsupported sample rate (not a finite number)" },
+        { "rate-beyond-double.aifc", withAiffRate ("\x43\xff\x80\0\0\0\0\0\0\0"),
+            "unsupported sample rate (not a finite number)" },
         { "data-first.wav", wavFile (1, 2, 16, 4000, 4000, 44100, true),
             "not a valid WAV file (its data chunk comes before its format chunk)" },
     };

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -402,7 +403,10 @@ namespace
         for (int i = 2; i < 10; ++i)
             mantissa = (mantissa << 8) | bytes[i];
 
-        walk.rate = std::ldexp ((double) mantissa, exponent - 16383 - 63) * ((bytes[0] & 0x80) != 0 ? -1 : 1);
+        // The largest exponent means infinity or not a number, whatever the mantissa.
+        walk.rate = exponent == 0x7fff ? std::numeric_limits<double>::quiet_NaN()
+                                       : std::ldexp ((double) mantissa, exponent - 16383 - 63)
+                                             * ((bytes[0] & 0x80) != 0 ? -1 : 1);
         walk.rateReadable = (bytes[0] & 0x80) == 0 && bytes[0] > 0x3f && bytes[0] <= 0x40
                             && (bytes[0] != 0x40 || bytes[1] <= 0x1c) && walk.rate >= 1.0;
     }
@@ -505,7 +509,9 @@ namespace
             return "0 channels (mono or stereo only)";
 
         if (! walk.rateReadable)
-            return "unsupported sample rate " + rateText (walk.rate) + " Hz (8000 to 192000 Hz)";
+            return std::isfinite (walk.rate)
+                       ? "unsupported sample rate " + rateText (walk.rate) + " Hz (8000 to 192000 Hz)"
+                       : juce::String ("unsupported sample rate (not a finite number)");
 
         if (container == Container::aiff)
         {
