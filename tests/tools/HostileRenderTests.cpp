@@ -576,7 +576,9 @@ TEST_F (HostileRender, AFullDiskFailsTheRenderAndKeepsThePreviousOutput)
 // Data that the checks before the render saw whole and that is cut or damaged while it is read
 // stops the render: the framework's readers would go on with silence. FLAC frames carry
 // checksums, so FLAC data overwritten in place, or cut and grown again to its old size, is found
-// too; WAV and AIFF data has no checksum, so only a cut shows there.
+// too; WAV and AIFF data has no checksum, so only a cut shows there. Blocks of one sample keep
+// the render before the middle of the file for about a second after it starts writing, long
+// enough for the change to come first on a busy machine.
 TEST_F (HostileRender, AnInputCutOrDamagedWhileItIsRenderedFailsTheRender)
 {
     enum class Change
@@ -607,7 +609,7 @@ TEST_F (HostileRender, AnInputCutOrDamagedWhileItIsRenderedFailsTheRender)
         const auto size = input.getSize();
         const auto out = previousOutput();
         zerval::test::RenderProcess render (
-            { "--block", "8", input.getFullPathName(), out.getFullPathName() });
+            { "--block", "1", input.getFullPathName(), out.getFullPathName() });
 
         ASSERT_TRUE (render.waitUntilWritingInto (folder)) << what;
 
