@@ -97,7 +97,7 @@ test-arm64: deps-arm64
 # crashed stay there, so a regression fails it); fuzz then explores for FUZZ_SECONDS per target,
 # and what it finds lands in build-fuzz/.
 FUZZ_SECONDS ?= 60
-FUZZERS      := state settings audio
+FUZZERS      := state settings audio lv2state
 FUZZ_RUN      = ASAN_OPTIONS=detect_leaks=0 $(BUILD_DIR)-fuzz/tests/fuzz/zerval_$${f}_fuzzer \
                 -timeout=10 -rss_limit_mb=2048
 
@@ -105,7 +105,7 @@ fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
 	    -DZERVAL_FUZZ=ON -DZERVAL_BUILD_TESTS=OFF -DZERVAL_BUILD_BENCH=OFF
-	cmake --build $(BUILD_DIR)-fuzz -j $(JOBS) --target $(FUZZERS:%=zerval_%_fuzzer)
+	ASAN_OPTIONS=detect_leaks=0 cmake --build $(BUILD_DIR)-fuzz -j $(JOBS) --target $(FUZZERS:%=zerval_%_fuzzer)
 
 fuzz-corpus: fuzz-build
 	for f in $(FUZZERS); do \

@@ -99,10 +99,62 @@ _zerval_vst3_replace("The processor call in processAudio" [=[            if (plu
             });
 ]=])
 
+# 4. The state a host restores is split by our own reader before the framework reads anything in
+# it: a private part whose size runs outside the state, or whose tree is not the one the wrapper
+# writes, leaves the plug-in as it is (source/vst3/Vst3StateParts.h).
+_zerval_vst3_replace("The state restore" [=[        auto size = (uint64) sizeAsInt;
+
+        // Check if this data was written with a newer JUCE version
+        // and if it has the JUCE private data magic code at the end
+        auto jucePrivDataIdentifierSize = std::strlen (kJucePrivateDataIdentifier);
+
+        if ((size_t) size >= jucePrivDataIdentifierSize + sizeof (int64))
+        {
+            auto buffer = static_cast<const char*> (data);
+
+            String magic (CharPointer_UTF8 (buffer + size - jucePrivDataIdentifierSize),
+                          CharPointer_UTF8 (buffer + size));
+
+            if (magic == kJucePrivateDataIdentifier)
+            {
+                // found a JUCE private data section
+                uint64 privateDataSize;
+
+                std::memcpy (&privateDataSize,
+                             buffer + ((size_t) size - jucePrivDataIdentifierSize - sizeof (uint64)),
+                             sizeof (uint64));
+
+                privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
+                size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);
+
+                if (privateDataSize > 0)
+                    setJucePrivateStateInformation (buffer + size, static_cast<int> (privateDataSize));
+
+                size -= sizeof (uint64);
+            }
+        }
+
+        if (size > 0)
+            pluginInstance->setStateInformation (data, static_cast<int> (size));
+]=] [=[        // Zerval: the state is split by a reader that checks the private part before anything
+        // reads it; a state it refuses changes nothing.
+        const auto parts = zerval::vst3::splitVst3State (data, sizeAsInt > 0 ? (size_t) sizeAsInt : 0);
+
+        if (! parts.has_value())
+            return;
+
+        if (parts->bypass.has_value() && pluginInstance->getBypassParameter() == nullptr)
+            setBypassed (*parts->bypass);
+
+        if (parts->pluginBytes > 0)
+            pluginInstance->setStateInformation (data, static_cast<int> (parts->pluginBytes));
+]=])
+
 _zerval_vst3_replace("The includes" [=[#include <juce_audio_processors/format_types/juce_VST3Common.h>
 ]=] [=[#include <juce_audio_processors/format_types/juce_VST3Common.h>
 
 #include "vst3/SegmentsAtParameterPoints.h"
+#include "vst3/Vst3StateParts.h"
 ]=])
 
 # The copy lives in the build folder: its own headers are found from the modules' folder.

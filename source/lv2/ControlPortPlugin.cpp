@@ -300,7 +300,7 @@ float valueForPort (LV2_Handle handle, uint32_t parameter)
 }
 } // namespace zerval::lv2
 
-extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)
 {
     using namespace zerval::lv2;
 

@@ -170,7 +170,7 @@ namespace
 } // namespace
 } // namespace zerval::lv2
 
-extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
+LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
 {
     using namespace zerval::lv2;
 

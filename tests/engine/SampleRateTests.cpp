@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -121,4 +122,35 @@ TEST (SampleRates, TheConsoleResponseCacheKeepsOnlyTheLatestRates)
     EXPECT_EQ (zerval::consoleResponsesFor (49000.0), kept);
     EXPECT_EQ (zerval::cachedConsoleResponseRates().front(), 49000.0);
     EXPECT_EQ (zerval::cachedConsoleResponseRates().size(), zerval::maxCachedRates);
+}
+
+// A rate whose responses left the cache gets them again bit for bit, and the processor sounds
+// exactly as it did before they left.
+TEST (SampleRates, ResponsesComputedAgainAfterLeavingTheCacheAreIdentical)
+{
+    constexpr double rate = 44100.0;
+    const auto input = zerval::test::noise (4096, 2, 0.25f, 7);
+    const auto renderConsole = [&input]
+    {
+        auto processor =
+            zerval::test::makeProcessor (rate, 256, 2, { { "dtype", 2.0f }, { "band10id", -3.0f } });
+        return zerval::test::render (*processor, input, 256);
+    };
+
+    const auto first = zerval::consoleResponsesFor (rate);
+    const auto firstInput = first->input;
+    const auto firstOutput = first->output;
+    const auto firstRender = renderConsole();
+
+    for (size_t i = 0; i <= zerval::maxCachedRates; ++i)
+        zerval::consoleResponsesFor (96000.0 + 1000.0 * (double) i);
+
+    const auto rates = zerval::cachedConsoleResponseRates();
+    ASSERT_EQ (std::find (rates.begin(), rates.end(), rate), rates.end());
+
+    const auto again = zerval::consoleResponsesFor (rate);
+    EXPECT_NE (again, first);
+    EXPECT_EQ (again->input, firstInput);
+    EXPECT_EQ (again->output, firstOutput);
+    EXPECT_EQ (zerval::test::maxAbsDifference (renderConsole(), firstRender), 0.0f);
 }

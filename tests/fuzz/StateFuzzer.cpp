@@ -1,6 +1,7 @@
 // libFuzzer target: stored states and presets as they reach the state store, and the engine that
 // runs whatever they set. Each input is also tried as the state string an LV2 host restores
-// (through the check the LV2 wrapper makes before decoding) and as the factory installer's record
+// (through the check the LV2 wrapper makes before decoding), as the state a VST3 host restores
+// (through the split of the VST3 wrapper's private part) and as the factory installer's record
 // of copied presets (Factory/.installed, which anyone who can write into a shared preset folder
 // can plant).
 
@@ -14,8 +15,10 @@
 #include "state/Lv2StateText.h"
 #include "state/StateBlobCheck.h"
 #include "state/StateStore.h"
+#include "vst3/Vst3StateParts.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -127,6 +130,27 @@ void tryAsLv2StateString (const uint8_t* data, size_t size, zerval::state::State
     store.restore (decoded.getData(), decoded.getSize());
 }
 
+/** The state path of the VST3 wrapper: the split stays inside the input, and the plug-in's part
+    goes through the state store like any state. */
+void tryAsVst3State (const uint8_t* data, size_t size, zerval::state::StateStore& store)
+{
+    const auto parts = zerval::vst3::splitVst3State (data, size);
+
+    if (! parts.has_value())
+        return;
+
+    if (parts->pluginBytes > size)
+        __builtin_trap();
+
+    // Only a state that ends in the wrapper's text has a private part, and only one can be shorter.
+    if (parts->pluginBytes < size
+        && (size < 15 || std::memcmp (data + size - 15, "JUCEPrivateData", 15) != 0))
+        __builtin_trap();
+
+    if (parts->pluginBytes > 0)
+        store.restore (data, parts->pluginBytes);
+}
+
 /** The input as the record of copied factory presets: whatever it holds, the installer finishes,
     keeps every preset whole and leaves a record that is a regular file. */
 void tryAsFactoryRecord (const uint8_t* data, size_t size)
@@ -208,6 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
 
     tryAsLv2StateString (data, size, store);
+    tryAsVst3State (data, size, store);
     tryAsFactoryRecord (data, size);
 
     return 0;

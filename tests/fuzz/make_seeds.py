@@ -183,6 +183,35 @@ def write_settings(folder):
         settings_xml([("audioSetup", '<?xml version="1.0" encoding="ISO-8859-1"?><DEVICESETUP/>')]))
 
 
+def compressed_int(n):
+    """The framework's OutputStream::writeCompressedInt for a number that is not negative."""
+    data = n.to_bytes((n.bit_length() + 7) // 8, "little") if n else b""
+    return bytes([len(data)]) + data
+
+
+def vst3_state(plugin, private, declared=None):
+    """A state as JUCE's VST3 wrapper hands it to a host: the plug-in's blob, eight zero bytes,
+    the wrapper's private part (a serialised tree), its size and the text "JUCEPrivateData"."""
+    size = len(private) if declared is None else declared
+    return plugin + bytes(8) + private + struct.pack("<Q", size) + b"JUCEPrivateData"
+
+
+def private_tree(bypass=None, children=0, nested_depth=0):
+    props = b"" if bypass is None else b"Bypass\0" + compressed_int(1) + bytes([2 if bypass else 3])
+    child = b"a\0" + compressed_int(0) + compressed_int(1)
+    return (b"JUCEPrivateData\0" + compressed_int(0 if bypass is None else 1) + props
+            + compressed_int(1 if nested_depth else children) + child * nested_depth
+            + (b"a\0" + compressed_int(0) + compressed_int(0) if nested_depth else b""))
+
+
+def write_vst3_states(folder):
+    plugin = state(DEFAULTS)
+    (folder / "vst3-bypassed").write_bytes(vst3_state(plugin, private_tree(True)))
+    (folder / "vst3-private-size-beyond").write_bytes(vst3_state(b"", b"", 0xffffffff00001000))
+    (folder / "vst3-nested-private-tree").write_bytes(vst3_state(plugin, private_tree(nested_depth=10000)))
+    (folder / "vst3-huge-child-count").write_bytes(vst3_state(plugin, private_tree(children=0x7fffffff)))
+
+
 def main():
     states = HERE / "corpus" / "state"
     audio = HERE / "corpus" / "audio"
@@ -198,6 +227,8 @@ def main():
     (states / "declared").write_bytes(state(DEFAULTS[:5], "x", '<?xml version="1.0" encoding="UTF-8"?>\n'))
     (states / "commented").write_bytes(blob('<!-- by hand --><PARAMS presetName=\'a&#x41;\'>'
                                             '<PARAM id="band9id" value=" 6 "/><![CDATA[x]]></PARAMS>'))
+
+    write_vst3_states(states)
 
     (audio / "pcm16-stereo.wav").write_bytes(wav(32, 2, 16))
     (audio / "pcm24-mono.wav").write_bytes(wav(32, 1, 24))

@@ -160,6 +160,159 @@ TEST_F (HostTest, Lv2RestoresOnlyStateStringsItCanCheck)
     EXPECT_NEAR (valuesInBlob (savedState (*plugin, Format::lv2)).at ("band8id"), 2.0f, 1.0e-4f);
 }
 
+namespace
+{
+/** A VST3 state as JUCE's wrapper writes it: the plug-in's blob, eight zero bytes, the wrapper's
+    private part, that part's size (or `declaredSize`) and the text "JUCEPrivateData". */
+juce::MemoryBlock withPrivatePart (const juce::MemoryBlock& blob, const juce::MemoryBlock& privatePart,
+    juce::uint64 declaredSize)
+{
+    juce::MemoryOutputStream out;
+    out.write (blob.getData(), blob.getSize());
+    out.writeInt64 (0);
+    out.write (privatePart.getData(), privatePart.getSize());
+    out.writeInt64 ((juce::int64) declaredSize);
+    out << "JUCEPrivateData";
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock withPrivatePart (const juce::MemoryBlock& blob, const juce::MemoryBlock& privatePart)
+{
+    return withPrivatePart (blob, privatePart, privatePart.getSize());
+}
+
+/** The private part as the wrapper writes it: a tree holding the bypass. */
+juce::MemoryBlock bypassTree (bool bypassed)
+{
+    juce::ValueTree tree ("JUCEPrivateData");
+    tree.setProperty ("Bypass", bypassed, nullptr);
+    juce::MemoryOutputStream out;
+    tree.writeToStream (out);
+    return out.getMemoryBlock();
+}
+
+/** Serialised tree bytes written by hand (the name, counts, children), as a hostile file holds them. */
+class TreeBytes
+{
+public:
+    TreeBytes& name (const char* text)
+    {
+        out.writeString (text);
+        return *this;
+    }
+
+    TreeBytes& count (int n)
+    {
+        out.writeCompressedInt (n);
+        return *this;
+    }
+
+    TreeBytes& byte (int b)
+    {
+        out.writeByte ((char) b);
+        return *this;
+    }
+
+    /** `levels` trees each holding the next as its only child. */
+    TreeBytes& nested (int levels)
+    {
+        for (int i = 0; i < levels; ++i)
+            name ("a").count (0).count (1);
+
+        return name ("a").count (0).count (0);
+    }
+
+    juce::MemoryBlock bytes() const { return out.getMemoryBlock(); }
+
+private:
+    juce::MemoryOutputStream out;
+};
+} // namespace
+
+// JUCE's VST3 wrapper read the private part it appends to the state (its bypass, as a tree)
+// before the plug-in saw anything: a size running outside the state made it read elsewhere in
+// memory, and the tree reader followed whatever counts and nesting the bytes claimed.
+TEST_F (HostTest, Vst3RestoresOnlyStatesWhosePrivatePartItCanCheck)
+{
+    tableCell ("state: hostile VST3 private parts change nothing", Format::vst3);
+    load (Format::vst3);
+    ASSERT_FALSE (HasFatalFailure());
+
+    restoreState (*plugin, Format::vst3, stateBlob (stored));
+    const auto before = savedState (*plugin, Format::vst3);
+    const auto good = stateBlob ({ { "band8id", 2.0f } });
+    const auto bypassed = bypassTree (true);
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock state;
+    };
+    const Case cases[] = {
+        { "a size far beyond the state", withPrivatePart (good, bypassed, 0xffffffff00001000ull) },
+        { "a size one byte beyond the state",
+            withPrivatePart (good, bypassed, good.getSize() + bypassed.getSize() + 9) },
+        { "a size that ends inside the zero bytes",
+            withPrivatePart (good, bypassed, bypassed.getSize() + 4) },
+        { "only the size and the text", withPrivatePart ({}, {}, 0xfffffffffffff000ull) },
+        { "a tree nested 200000 deep",
+            withPrivatePart (good,
+                TreeBytes().name ("JUCEPrivateData").count (0).count (1).nested (200000).bytes()) },
+        { "a tree claiming 2^31 - 1 children",
+            withPrivatePart (good,
+                TreeBytes().name ("JUCEPrivateData").count (0).count (0x7fffffff).bytes()) },
+        { "a tree claiming 2^31 - 1 properties",
+            withPrivatePart (good, TreeBytes().name ("JUCEPrivateData").count (0x7fffffff).bytes()) },
+        { "a bypass that is a list of 2^31 - 1 values", withPrivatePart (good, TreeBytes()
+                                                                                   .name ("JUCEPrivateData")
+                                                                                   .count (1)
+                                                                                   .name ("Bypass")
+                                                                                   .count (1)
+                                                                                   .byte (7)
+                                                                                   .count (0x7fffffff)
+                                                                                   .bytes()) },
+        { "a bypass that is text", withPrivatePart (good, TreeBytes()
+                                                              .name ("JUCEPrivateData")
+                                                              .count (1)
+                                                              .name ("Bypass")
+                                                              .count (2)
+                                                              .byte (5)
+                                                              .byte ('1')
+                                                              .count (0)
+                                                              .bytes()) },
+        { "a tree of another name",
+            withPrivatePart (good, TreeBytes().name ("Other").count (0).count (0).bytes()) },
+        { "a tree followed by more bytes", withPrivatePart (good,
+                                               [&]
+                                               {
+                                                   auto b = bypassed;
+                                                   b.append ("x", 1);
+                                                   return b;
+                                               }()) },
+    };
+
+    for (const auto& c : cases)
+    {
+        restoreState (*plugin, Format::vst3, c.state);
+        EXPECT_EQ (savedState (*plugin, Format::vst3), before) << c.what;
+    }
+
+    // As the wrapper writes it, the state loads, its bypass included, and is saved with it; a
+    // state without the private part is the plug-in's own blob.
+    restoreState (*plugin, Format::vst3, withPrivatePart (good, bypassed));
+    const auto saved = savedState (*plugin, Format::vst3);
+    const auto tail = withPrivatePart ({}, bypassed);
+    EXPECT_NEAR (valuesInBlob (saved).at ("band8id"), 2.0f, 1.0e-4f);
+    ASSERT_GE (saved.getSize(), tail.getSize());
+    EXPECT_EQ (
+        juce::MemoryBlock (static_cast<const char*> (saved.getData()) + saved.getSize() - tail.getSize(),
+            tail.getSize()),
+        tail);
+
+    restoreState (*plugin, Format::vst3, stateBlob (stored));
+    EXPECT_EQ (valuesInBlob (savedState (*plugin, Format::vst3)), valuesInBlob (before));
+}
+
 // LV2 has no way to report a tail, so only the VST3 host is asked.
 TEST_F (HostTest, Vst3ReportsATail)
 {
