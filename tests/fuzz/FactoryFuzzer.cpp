@@ -9,7 +9,8 @@
 #include "FuzzSupport.h"
 #include "presets/FactoryPresets.h"
 
-#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -185,6 +186,21 @@ bool holdsOnlyKnownNames (const std::map<std::string, Entry>& entries,
 
     return true;
 }
+/** Installs, and crashes when that took far longer than it ever should: a read that blocks (on a
+    FIFO, say) can be cut short by the fuzzer's own timer signal and then look like a success. */
+juce::Result installWithinReason (const juce::File& presetFolder)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto result = zerval::presets::installFactoryPresets (presetFolder);
+
+    if (juce::Time::getMillisecondCounterHiRes() - start > 5000.0)
+    {
+        std::fprintf (stderr, "installing took more than 5 s: it blocked or read far too much\n");
+        std::abort();
+    }
+
+    return result;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
@@ -224,7 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const bool recordReadable = recordPlanted == Planted::text || recordPlanted == Planted::linkToOutside;
     const auto before = entriesOf (factory);
     const auto outsideBefore = entriesOf (outside);
-    const auto result = presets::installFactoryPresets (presetFolder);
+    const auto result = installWithinReason (presetFolder);
 
     // Only a folder in the record's place stops it, and a failure says why.
     if (result.failed() != (recordPlanted == Planted::folder)
@@ -287,7 +303,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
 
     // A second opening finds nothing to do.
-    const auto again = presets::installFactoryPresets (presetFolder);
+    const auto again = installWithinReason (presetFolder);
 
     if (again.wasOk() != result.wasOk() || entriesOf (factory) != after)
         __builtin_trap();
