@@ -15,10 +15,12 @@ namespace
     /** Far more than the names of every factory preset; the record is refused unread above it. */
     constexpr juce::int64 maxRecordBytes = 64 * 1024;
 
-    /** The names in the record. A record that is not a regular file of sensible size (a FIFO, a
-        device, a huge or sparse file someone planted) or not UTF-8 counts as empty: it is never
-        read further, and is replaced when the record is next written. */
-    juce::StringArray readRecord (const juce::File& record)
+    /** The factory presets' names that the record lists. A record that is not a regular file of
+        sensible size (a FIFO, a device, a huge or sparse file someone planted) or not UTF-8 counts
+        as empty: it is never read further, and is replaced when the record is next written.
+        Other lines are dropped, so a record that is a link to some other file never carries that
+        file's lines into the record written next, which everyone can read. */
+    juce::StringArray readRecord (const juce::File& record, const juce::Array<FactoryPreset>& presets)
     {
         juce::MemoryBlock data;
         juce::StringArray names;
@@ -31,9 +33,13 @@ namespace
         if (! juce::CharPointer_UTF8::isValidString (text, (int) data.getSize()))
             return names;
 
-        names.addLines (juce::String::fromUTF8 (text, (int) data.getSize()));
-        names.trim();
-        names.removeEmptyStrings();
+        auto lines = juce::StringArray::fromLines (juce::String::fromUTF8 (text, (int) data.getSize()));
+        lines.trim();
+
+        for (const auto& preset : presets)
+            if (lines.contains (preset.fileName))
+                names.add (preset.fileName);
+
         return names;
     }
 
@@ -87,11 +93,12 @@ juce::Result installFactoryPresets (const juce::File& presetFolder)
                                    + (created.failed() ? created.getErrorMessage() : "a file is in the way"));
 
     const auto record = folder.getChildFile (recordFileName);
-    auto installed = readRecord (record);
+    const auto presets = factoryPresets();
+    auto installed = readRecord (record, presets);
     bool recordChanged = false;
     juce::StringArray failures;
 
-    for (const auto& preset : factoryPresets())
+    for (const auto& preset : presets)
     {
         const auto file = folder.getChildFile (preset.fileName);
         const bool recorded = installed.contains (preset.fileName);

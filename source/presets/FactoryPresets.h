@@ -23,7 +23,8 @@ juce::Array<FactoryPreset> factoryPresets();
         file that exists is never replaced, so a preset the user changed stays as it is, and one
         the user deleted stays deleted; presets added by a newer version arrive. The names
         already copied are kept in the hidden file ".installed" in that folder, read as a regular
-        file of at most 64 KiB without blocking (anything else there counts as an empty record).
+        file of at most 64 KiB without blocking (anything else there counts as an empty record);
+        only the names of the presets built into this version are taken from it and written back.
         Each file is written whole or not at all (see files::replaceFileAtomically) and recorded
         only once written, so a copy that failed (a full disk) is tried again next time; a copy
         left empty or cut short by an earlier version is repaired. Creates the folders it needs;

@@ -168,6 +168,15 @@ bool isDamagedCopy (const Entry& entry, const juce::MemoryBlock& factoryData)
                           == 0));
 }
 
+bool isFactoryName (const juce::String& name, const juce::Array<zerval::presets::FactoryPreset>& all)
+{
+    for (const auto& preset : all)
+        if (preset.fileName == name)
+            return true;
+
+    return false;
+}
+
 /** True when the folder holds nothing but the factory presets, the record and what was planted:
     the installer leaves no temporary file behind. */
 bool holdsOnlyKnownNames (const std::map<std::string, Entry>& entries,
@@ -294,12 +303,22 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             __builtin_trap();
 
         const auto& text = keptLink ? recordText : record->second.contents;
-        const auto names =
-            juce::StringArray::fromLines (juce::String::fromUTF8 (text.data(), (int) text.size()));
+        // Lines count with their surrounding white space trimmed, as the installer reads them.
+        auto names = juce::StringArray::fromLines (juce::String::fromUTF8 (text.data(), (int) text.size()));
+        names.trim();
 
         for (const auto& preset : all)
             if (! names.contains (preset.fileName))
                 __builtin_trap();
+
+        // A record written anew holds those names and nothing else: never lines of a file that
+        // a link (or a hard link) planted in its place leads to.
+        const auto planted = before.find (recordName);
+
+        if (planted == before.end() || ! (record->second == planted->second))
+            for (const auto& line : names)
+                if (line.isNotEmpty() && ! isFactoryName (line, all))
+                    __builtin_trap();
     }
 
     // A second opening finds nothing to do.

@@ -197,6 +197,7 @@ def write_factory(folder):
         "record-sparse": factory_input(SPARSE, NOTHING, 0),
         "record-link-out": factory_input(LINK_OUT, NOTHING, 0, record),
         "record-link-self": factory_input(LINK_SELF, NOTHING, 0),
+        "record-link-to-private-file": factory_input(LINK_OUT, NOTHING, 0, b"-----BEGIN PRIVATE KEY-----\nsecret\n"),
         "record-not-utf8": factory_input(TEXT, NOTHING, 0, b"\xff\xfe" + record),
         "record-with-bom-and-blanks": factory_input(TEXT, NOTHING, 0, b"\xef\xbb\xbf\n  \n" + some),
         "preset-fifo": factory_input(TEXT, FIFO, 6, some),

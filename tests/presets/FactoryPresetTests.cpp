@@ -349,6 +349,54 @@ TEST (FactoryPresets, AHostileRecordIsNeitherReadNorTrusted)
     }
 }
 
+// Whoever can write into a shared preset folder can make the record a link to a file only the user
+// can read: the installer must not copy that file's lines into the record it writes, which anyone
+// can read.
+TEST (FactoryPresets, TheRecordNeverCarriesAnotherFilesLinesIntoThePresetFolder)
+{
+    const auto all = presets::factoryPresets();
+    const juce::String secret = "-----BEGIN PRIVATE KEY-----\nsecret line\n";
+
+    struct Case
+    {
+        const char* what;
+        int (*link) (const char* target, const char* path);
+    };
+    const Case cases[] = {
+        { "a symbolic link", [] (const char* target, const char* path) { return ::symlink (target, path); } },
+        { "a hard link", [] (const char* target, const char* path) { return ::link (target, path); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        TempFolder temp;
+        const auto factory = temp / "Presets/Factory";
+        ASSERT_TRUE (factory.createDirectory().wasOk());
+        const auto key = temp.write ("private/key", secret);
+        ASSERT_EQ (::chmod (key.getFullPathName().toRawUTF8(), 0600), 0);
+        const auto record = factory.getChildFile (".installed");
+        ASSERT_EQ (c.link (key.getFullPathName().toRawUTF8(), record.getFullPathName().toRawUTF8()), 0)
+            << c.what;
+
+        ASSERT_TRUE (presets::installFactoryPresets (temp / "Presets").wasOk()) << c.what;
+
+        struct stat info;
+        ASSERT_EQ (::lstat (record.getFullPathName().toRawUTF8(), &info), 0) << c.what;
+        EXPECT_TRUE (S_ISREG (info.st_mode)) << c.what;
+        EXPECT_FALSE (record.loadFileAsString().contains ("secret")) << c.what;
+
+        const auto names = juce::StringArray::fromLines (record.loadFileAsString().trim());
+        EXPECT_EQ (names.size(), all.size()) << c.what;
+
+        for (const auto& preset : all)
+            EXPECT_TRUE (names.contains (preset.fileName)) << c.what << ": " << preset.fileName;
+
+        EXPECT_EQ (key.loadFileAsString(), secret) << c.what;
+        ASSERT_EQ (::stat (key.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_mode & 07777, 0600u) << c.what;
+    }
+}
+
 TEST (FactoryPresets, InstallSaysWhyWhenTheFolderCannotBeMade)
 {
     TempFolder temp;
