@@ -5,6 +5,8 @@
 #include "files/RegularFile.h"
 
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zerval::presets
 {
@@ -62,6 +64,16 @@ namespace
         return files::readRegularFile (file, (juce::int64) preset.size, data).wasOk()
                && std::memcmp (data.getData(), preset.data, data.getSize()) == 0;
     }
+    /** True when the folder (or the link in its place) belongs to neither this user nor the
+        administrator. In a shared preset folder anyone can make "Factory" first: as a link into
+        one of this user's own folders, where the copies would land, or as a folder everyone can
+        write into, which its owner can swap for such a link at any moment. */
+    bool madeByAnotherUser (const juce::File& folder)
+    {
+        struct stat info;
+        return ::lstat (folder.getFullPathName().toRawUTF8(), &info) == 0 && info.st_uid != ::geteuid()
+               && info.st_uid != 0;
+    }
 } // namespace
 
 juce::Array<FactoryPreset> factoryPresets()
@@ -92,6 +104,14 @@ juce::Result installFactoryPresets (const juce::File& presetFolder)
         return juce::Result::fail ("Could not create " + folder.getFullPathName() + ": "
                                    + (created.failed() ? created.getErrorMessage() : "a file is in the way"));
 
+    // Reading what another user put there is harmless; writing into it is not.
+    const bool foreign = madeByAnotherUser (folder);
+    const auto write = [foreign] (const juce::File& file, const void* data, size_t size)
+    {
+        return foreign ? juce::Result::fail ("the folder belongs to another user")
+                       : files::replaceFileAtomically (file, data, size);
+    };
+
     const auto record = folder.getChildFile (recordFileName);
     const auto presets = factoryPresets();
     auto installed = readRecord (record, presets);
@@ -108,8 +128,7 @@ juce::Result installFactoryPresets (const juce::File& presetFolder)
 
         if (copy)
         {
-            if (const auto written = files::replaceFileAtomically (file, preset.data, preset.size);
-                written.failed())
+            if (const auto written = write (file, preset.data, preset.size); written.failed())
             {
                 failures.add (preset.fileName + ": " + written.getErrorMessage());
                 continue;
@@ -127,9 +146,7 @@ juce::Result installFactoryPresets (const juce::File& presetFolder)
     {
         const auto text = installed.joinIntoString ("\n") + "\n";
 
-        if (const auto written =
-                files::replaceFileAtomically (record, text.toRawUTF8(), text.getNumBytesAsUTF8());
-            written.failed())
+        if (const auto written = write (record, text.toRawUTF8(), text.getNumBytesAsUTF8()); written.failed())
             failures.add (juce::String (recordFileName) + ": " + written.getErrorMessage());
     }
 
