@@ -41,15 +41,20 @@ enum class Planted
 
 Planted plantedFrom (uint8_t byte) { return (Planted) (byte % (int) Planted::count); }
 
-/** A folder of this process's own in memory-backed storage where there is some. */
+/** A folder of this process's own in memory-backed storage where there is some; each input
+    empties it, and it goes when the process exits. */
 const juce::File& scratchFolder()
 {
+    static std::string path;
     static const juce::File folder = []
     {
         const juce::File shm ("/dev/shm");
         const auto base =
             shm.isDirectory() ? shm : juce::File::getSpecialLocation (juce::File::tempDirectory);
-        return base.getChildFile ("zerval-factory-fuzzer-" + juce::String (getpid()));
+        const auto created = base.getChildFile ("zerval-factory-fuzzer-" + juce::String (getpid()));
+        path = created.getFullPathName().toStdString();
+        std::atexit ([] { ::rmdir (path.c_str()); });
+        return created;
     }();
     return folder;
 }
