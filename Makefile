@@ -98,6 +98,8 @@ test-arm64: deps-arm64
 # and what it finds lands in build-fuzz/.
 FUZZ_SECONDS ?= 60
 FUZZERS      := state settings audio lv2state
+# the factory preset installer in a preset folder that others can write into
+FUZZERS      += factory
 FUZZ_RUN      = ASAN_OPTIONS=detect_leaks=0 $(BUILD_DIR)-fuzz/tests/fuzz/zerval_$${f}_fuzzer \
                 -timeout=10 -rss_limit_mb=2048
 

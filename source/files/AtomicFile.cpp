@@ -45,6 +45,30 @@ namespace
 
         return true;
     }
+    /** The process's file mode creation mask, read without changing it (umask() can only set
+        it, which would race with other threads creating files); 022 where /proc does not say. */
+    mode_t creationMask()
+    {
+        const int fd = ::open ("/proc/self/status", O_RDONLY | O_CLOEXEC);
+        char buffer[4096];
+        ssize_t filled = 0;
+
+        if (fd >= 0)
+        {
+            for (ssize_t n; filled < (ssize_t) sizeof (buffer) - 1
+                            && (n = ::read (fd, buffer + filled, sizeof (buffer) - 1 - (size_t) filled)) > 0;)
+                filled += n;
+
+            ::close (fd);
+        }
+
+        buffer[filled] = '\0';
+
+        if (const char* line = std::strstr (buffer, "\nUmask:"))
+            return (mode_t) (std::strtoul (line + 7, nullptr, 8) & 0777);
+
+        return 022;
+    }
 } // namespace
 
 juce::Result replaceFileAtomically (const juce::File& target, const void* data, size_t size)
@@ -73,7 +97,10 @@ juce::Result replaceFileAtomically (const juce::File& target, const void* data, 
         return systemFailure (errno);
 
     int error = 0;
-    const mode_t mode = replacing && S_ISREG (existing.st_mode) ? (mode_t) (existing.st_mode & 07777) : 0644;
+    // mkostemp makes the file private (0600): it gets the mode a new file would get, or keeps
+    // the one of the file it replaces.
+    const mode_t mode = replacing && S_ISREG (existing.st_mode) ? (mode_t) (existing.st_mode & 07777)
+                                                                : (mode_t) (0666 & ~creationMask());
 
     if (::fchmod (fd, mode) != 0)
         error = errno;

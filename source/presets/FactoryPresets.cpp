@@ -5,6 +5,8 @@
 #include "files/RegularFile.h"
 
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zerval::presets
 {
@@ -15,10 +17,12 @@ namespace
     /** Far more than the names of every factory preset; the record is refused unread above it. */
     constexpr juce::int64 maxRecordBytes = 64 * 1024;
 
-    /** The names in the record. A record that is not a regular file of sensible size (a FIFO, a
-        device, a huge or sparse file someone planted) or not UTF-8 counts as empty: it is never
-        read further, and is replaced when the record is next written. */
-    juce::StringArray readRecord (const juce::File& record)
+    /** The factory presets' names that the record lists. A record that is not a regular file of
+        sensible size (a FIFO, a device, a huge or sparse file someone planted) or not UTF-8 counts
+        as empty: it is never read further, and is replaced when the record is next written.
+        Other lines are dropped, so a record that is a link to some other file never carries that
+        file's lines into the record written next, which everyone can read. */
+    juce::StringArray readRecord (const juce::File& record, const juce::Array<FactoryPreset>& presets)
     {
         juce::MemoryBlock data;
         juce::StringArray names;
@@ -31,9 +35,13 @@ namespace
         if (! juce::CharPointer_UTF8::isValidString (text, (int) data.getSize()))
             return names;
 
-        names.addLines (juce::String::fromUTF8 (text, (int) data.getSize()));
-        names.trim();
-        names.removeEmptyStrings();
+        auto lines = juce::StringArray::fromLines (juce::String::fromUTF8 (text, (int) data.getSize()));
+        lines.trim();
+
+        for (const auto& preset : presets)
+            if (lines.contains (preset.fileName))
+                names.add (preset.fileName);
+
         return names;
     }
 
@@ -55,6 +63,16 @@ namespace
         juce::MemoryBlock data;
         return files::readRegularFile (file, (juce::int64) preset.size, data).wasOk()
                && std::memcmp (data.getData(), preset.data, data.getSize()) == 0;
+    }
+    /** True when the folder (or the link in its place) belongs to neither this user nor the
+        administrator. In a shared preset folder anyone can make "Factory" first: as a link into
+        one of this user's own folders, where the copies would land, or as a folder everyone can
+        write into, which its owner can swap for such a link at any moment. */
+    bool madeByAnotherUser (const juce::File& folder)
+    {
+        struct stat info;
+        return ::lstat (folder.getFullPathName().toRawUTF8(), &info) == 0 && info.st_uid != ::geteuid()
+               && info.st_uid != 0;
     }
 } // namespace
 
@@ -86,12 +104,21 @@ juce::Result installFactoryPresets (const juce::File& presetFolder)
         return juce::Result::fail ("Could not create " + folder.getFullPathName() + ": "
                                    + (created.failed() ? created.getErrorMessage() : "a file is in the way"));
 
+    // Reading what another user put there is harmless; writing into it is not.
+    const bool foreign = madeByAnotherUser (folder);
+    const auto write = [foreign] (const juce::File& file, const void* data, size_t size)
+    {
+        return foreign ? juce::Result::fail ("the folder belongs to another user")
+                       : files::replaceFileAtomically (file, data, size);
+    };
+
     const auto record = folder.getChildFile (recordFileName);
-    auto installed = readRecord (record);
+    const auto presets = factoryPresets();
+    auto installed = readRecord (record, presets);
     bool recordChanged = false;
     juce::StringArray failures;
 
-    for (const auto& preset : factoryPresets())
+    for (const auto& preset : presets)
     {
         const auto file = folder.getChildFile (preset.fileName);
         const bool recorded = installed.contains (preset.fileName);
@@ -101,8 +128,7 @@ juce::Result installFactoryPresets (const juce::File& presetFolder)
 
         if (copy)
         {
-            if (const auto written = files::replaceFileAtomically (file, preset.data, preset.size);
-                written.failed())
+            if (const auto written = write (file, preset.data, preset.size); written.failed())
             {
                 failures.add (preset.fileName + ": " + written.getErrorMessage());
                 continue;
@@ -120,9 +146,7 @@ juce::Result installFactoryPresets (const juce::File& presetFolder)
     {
         const auto text = installed.joinIntoString ("\n") + "\n";
 
-        if (const auto written =
-                files::replaceFileAtomically (record, text.toRawUTF8(), text.getNumBytesAsUTF8());
-            written.failed())
+        if (const auto written = write (record, text.toRawUTF8(), text.getNumBytesAsUTF8()); written.failed())
             failures.add (juce::String (recordFileName) + ": " + written.getErrorMessage());
     }
 

@@ -23,10 +23,13 @@ juce::Array<FactoryPreset> factoryPresets();
         file that exists is never replaced, so a preset the user changed stays as it is, and one
         the user deleted stays deleted; presets added by a newer version arrive. The names
         already copied are kept in the hidden file ".installed" in that folder, read as a regular
-        file of at most 64 KiB without blocking (anything else there counts as an empty record).
+        file of at most 64 KiB without blocking (anything else there counts as an empty record);
+        only the names of the presets built into this version are taken from it and written back.
         Each file is written whole or not at all (see files::replaceFileAtomically) and recorded
         only once written, so a copy that failed (a full disk) is tried again next time; a copy
-        left empty or cut short by an earlier version is repaired. Creates the folders it needs;
+        left empty or cut short by an earlier version is repaired. A "Factory" folder (or a link in
+        its place) that belongs to another user than this one or the administrator is only read:
+        whatever would have to be written there is reported instead. Creates the folders it needs;
         the result says why when it cannot, or which files it could not write. */
 juce::Result installFactoryPresets (const juce::File& presetFolder);
 } // namespace zerval::presets

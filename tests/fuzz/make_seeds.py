@@ -212,6 +212,45 @@ def write_vst3_states(folder):
     (folder / "vst3-huge-child-count").write_bytes(vst3_state(plugin, private_tree(children=0x7fffffff)))
 
 
+# What the factory fuzzer plants in place of the record or of a preset (its first two bytes).
+NOTHING, TEXT, EMPTY, CUT_SHORT, FIFO, DEV_ZERO, FOLDER, LINK_OUT, DANGLING, LINK_SELF, SPARSE = range(11)
+
+
+def factory_input(record_kind, preset_kind, preset_index, record_text=b"", preset_text=b""):
+    return bytes([record_kind, preset_kind, preset_index]) + record_text + b"\0" + preset_text
+
+
+def write_factory(folder):
+    names = sorted(p.name for p in (HERE.parent.parent / "presets" / "factory").glob("*.qxp"))
+    record = "".join(n + "\n" for n in names).encode("utf-8")
+    some = "".join(n + "\r\n" for n in names[:4]).encode("utf-8")
+    seeds = {
+        "first-opening": factory_input(NOTHING, NOTHING, 0),
+        "all-recorded": factory_input(TEXT, NOTHING, 1, record),
+        "some-recorded-one-deleted": factory_input(TEXT, DANGLING, 2, some),
+        "empty-copy-recorded": factory_input(TEXT, EMPTY, 3, record),
+        "cut-short-copy-recorded": factory_input(TEXT, CUT_SHORT, 4, record, b"x" * 300),
+        "changed-copy": factory_input(TEXT, TEXT, 5, record, b"not a preset"),
+        "record-fifo": factory_input(FIFO, NOTHING, 0),
+        "record-dev-zero": factory_input(DEV_ZERO, NOTHING, 0),
+        "record-folder": factory_input(FOLDER, NOTHING, 0),
+        "record-sparse": factory_input(SPARSE, NOTHING, 0),
+        "record-link-out": factory_input(LINK_OUT, NOTHING, 0, record),
+        "record-link-self": factory_input(LINK_SELF, NOTHING, 0),
+        "record-link-to-private-file": factory_input(LINK_OUT, NOTHING, 0, b"-----BEGIN PRIVATE KEY-----\nsecret\n"),
+        "record-not-utf8": factory_input(TEXT, NOTHING, 0, b"\xff\xfe" + record),
+        "record-with-bom-and-blanks": factory_input(TEXT, NOTHING, 0, b"\xef\xbb\xbf\n  \n" + some),
+        "preset-fifo": factory_input(TEXT, FIFO, 6, some),
+        "preset-dev-zero": factory_input(NOTHING, DEV_ZERO, 7),
+        "preset-folder": factory_input(TEXT, FOLDER, 8, record),
+        "preset-link-out-cut-short": factory_input(NOTHING, LINK_OUT, 9, b"", b"VC2!"),
+        "preset-link-self": factory_input(TEXT, LINK_SELF, 0, record),
+        "preset-sparse": factory_input(NOTHING, SPARSE, 1),
+    }
+    for name, data in seeds.items():
+        (folder / name).write_bytes(data)
+
+
 def main():
     states = HERE / "corpus" / "state"
     audio = HERE / "corpus" / "audio"
@@ -220,6 +259,9 @@ def main():
     settings.mkdir(parents=True, exist_ok=True)
     write_settings(settings)
     audio.mkdir(parents=True, exist_ok=True)
+    factory = HERE / "corpus" / "factory"
+    factory.mkdir(parents=True, exist_ok=True)
+    write_factory(factory)
 
     changed = [(i, {"band8id": -3.5, "dtype": 2.0, "button5id": 0.0}.get(i, v)) for i, v in DEFAULTS]
     (states / "default").write_bytes(state(DEFAULTS))

@@ -349,6 +349,117 @@ TEST (FactoryPresets, AHostileRecordIsNeitherReadNorTrusted)
     }
 }
 
+// Whoever can write into a shared preset folder can make the record a link to a file only the user
+// can read: the installer must not copy that file's lines into the record it writes, which anyone
+// can read.
+TEST (FactoryPresets, TheRecordNeverCarriesAnotherFilesLinesIntoThePresetFolder)
+{
+    const auto all = presets::factoryPresets();
+    const juce::String secret = "-----BEGIN PRIVATE KEY-----\nsecret line\n";
+
+    struct Case
+    {
+        const char* what;
+        int (*link) (const char* target, const char* path);
+    };
+    const Case cases[] = {
+        { "a symbolic link", [] (const char* target, const char* path) { return ::symlink (target, path); } },
+        { "a hard link", [] (const char* target, const char* path) { return ::link (target, path); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        TempFolder temp;
+        const auto factory = temp / "Presets/Factory";
+        ASSERT_TRUE (factory.createDirectory().wasOk());
+        const auto key = temp.write ("private/key", secret);
+        ASSERT_EQ (::chmod (key.getFullPathName().toRawUTF8(), 0600), 0);
+        const auto record = factory.getChildFile (".installed");
+        ASSERT_EQ (c.link (key.getFullPathName().toRawUTF8(), record.getFullPathName().toRawUTF8()), 0)
+            << c.what;
+
+        ASSERT_TRUE (presets::installFactoryPresets (temp / "Presets").wasOk()) << c.what;
+
+        struct stat info;
+        ASSERT_EQ (::lstat (record.getFullPathName().toRawUTF8(), &info), 0) << c.what;
+        EXPECT_TRUE (S_ISREG (info.st_mode)) << c.what;
+        EXPECT_FALSE (record.loadFileAsString().contains ("secret")) << c.what;
+
+        const auto names = juce::StringArray::fromLines (record.loadFileAsString().trim());
+        EXPECT_EQ (names.size(), all.size()) << c.what;
+
+        for (const auto& preset : all)
+            EXPECT_TRUE (names.contains (preset.fileName)) << c.what << ": " << preset.fileName;
+
+        EXPECT_EQ (key.loadFileAsString(), secret) << c.what;
+        ASSERT_EQ (::stat (key.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_mode & 07777, 0600u) << c.what;
+    }
+}
+
+// In a shared preset folder anyone can make "Factory" before the user does: as a link into one of
+// the user's own folders (the copies would land there), or as a folder that everyone can write
+// into (its owner can swap it for such a link at any moment). Nothing is written into either;
+// reading what is there is harmless.
+TEST (FactoryPresets, AFactoryFolderThatAnotherUserMadeIsNeverWrittenInto)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making files that belong to another user needs root";
+
+    constexpr uid_t stranger = 54321;
+    const auto all = presets::factoryPresets();
+
+    struct Case
+    {
+        const char* what;
+        uid_t owner;
+        bool link;
+        bool written;
+    };
+    const Case cases[] = {
+        { "a link another user made", stranger, true, false },
+        { "a folder another user made, writable by all", stranger, false, false },
+        { "a link the user made", ::geteuid(), true, true },
+        { "a folder the administrator made", 0, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        TempFolder temp;
+        const auto own = temp / "own";
+        const auto factory = temp / "Presets/Factory";
+        ASSERT_TRUE (own.createDirectory().wasOk());
+        ASSERT_TRUE (factory.getParentDirectory().createDirectory().wasOk());
+        const auto path = factory.getFullPathName().toRawUTF8();
+
+        if (c.link)
+            ASSERT_EQ (::symlink (own.getFullPathName().toRawUTF8(), path), 0);
+        else
+            ASSERT_TRUE (factory.createDirectory().wasOk() && ::chmod (path, 0777) == 0);
+
+        ASSERT_EQ (::lchown (path, c.owner, c.owner), 0) << c.what;
+
+        const auto result = presets::installFactoryPresets (temp / "Presets");
+        EXPECT_EQ (result.wasOk(), c.written) << c.what << ": " << result.getErrorMessage();
+        EXPECT_EQ (factory
+                       .findChildFiles (juce::File::findFilesAndDirectories, false, "*",
+                           juce::File::FollowSymlinks::no)
+                       .size(),
+            c.written ? all.size() + 1 : 0)
+            << c.what;
+
+        // When everything is there already, nothing needs writing and nothing is reported.
+        if (! c.written)
+        {
+            EXPECT_TRUE (result.getErrorMessage().contains ("another user")) << result.getErrorMessage();
+            ASSERT_EQ (::lchown (path, ::geteuid(), ::geteuid()), 0);
+            ASSERT_TRUE (presets::installFactoryPresets (temp / "Presets").wasOk());
+            ASSERT_EQ (::lchown (path, c.owner, c.owner), 0);
+            EXPECT_TRUE (presets::installFactoryPresets (temp / "Presets").wasOk()) << c.what;
+        }
+    }
+}
+
 TEST (FactoryPresets, InstallSaysWhyWhenTheFolderCannotBeMade)
 {
     TempFolder temp;

@@ -212,6 +212,23 @@ TEST_F (PresetFiles, ASaveThatDoesNotFitOnTheDiskKeepsTheOldPresetAndSaysWhy)
     EXPECT_EQ (info.st_mode & 07777, 0640u);
 }
 
+// A new preset gets the permissions the user's umask allows, as any file the user makes: with
+// umask 077 nobody else can read it, even in a shared preset folder.
+TEST_F (PresetFiles, ANewPresetGetsThePermissionsTheUmaskAllows)
+{
+    for (const mode_t mask : { (mode_t) 022, (mode_t) 077, (mode_t) 002 })
+    {
+        const auto previous = ::umask (mask);
+        const auto saved = save ("Mask " + juce::String (mask));
+        ::umask (previous);
+
+        ASSERT_TRUE (saved.result.wasOk()) << mask;
+        struct stat info;
+        ASSERT_EQ (::stat (saved.file.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_mode & 07777, 0666u & ~mask) << std::oct << mask;
+    }
+}
+
 TEST_F (PresetFiles, SavesIntoThePersonalFolderWhenTheSharedOneCannotBeCreated)
 {
     temp.write ("blocker", "not a folder");
