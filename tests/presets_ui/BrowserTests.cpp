@@ -215,3 +215,103 @@ TEST_F (Browser, RefreshShowsPresetsSavedSinceTheLastScan)
     ASSERT_TRUE (pumpUntil ([this] { return ! browser->directoryList.isStillLoading(); }));
     EXPECT_TRUE (listedNames().contains ("New One.qxp"));
 }
+
+namespace
+{
+/** A browser on a folder of many presets, made once for the tests that watch a long scan. */
+class LargeFolderBrowser : public PresetUiTest
+{
+protected:
+    static constexpr int count = 20000;
+
+    static void SetUpTestSuite()
+    {
+        large = std::make_unique<TempFolder>();
+
+        for (int i = 0; i < count; ++i)
+            (*large / ("Preset " + juce::String (i + 1) + ".qxp")).create();
+    }
+
+    static void TearDownTestSuite() { large.reset(); }
+
+    std::unique_ptr<QXMIDIbrowser> openBrowser()
+    {
+        processor.getPresetFolder() = zerval::PresetFolder (large->get(), temp / "personal");
+        auto browser = std::make_unique<QXMIDIbrowser> (processor.getStateStore(),
+            processor.getPresetFolder(), browserFlag);
+        browser->setBounds (-140, 76, 1704, 484);
+        return browser;
+    }
+
+    static int numRows (QXMIDIbrowser& browser)
+    {
+        auto* root = browser.fileTree.getRootItem();
+        return root != nullptr ? root->getNumSubItems() : 0;
+    }
+
+    static std::unique_ptr<TempFolder> large;
+};
+
+std::unique_ptr<TempFolder> LargeFolderBrowser::large;
+
+/** Notes the longest time between two ticks of a timer on the message thread. */
+struct TickGaps : public juce::Timer
+{
+    void timerCallback() override
+    {
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+
+        if (last > 0.0)
+            longestMs = std::max (longestMs, now - last);
+
+        last = now;
+        ++ticks;
+    }
+
+    double last = 0.0, longestMs = 0.0;
+    int ticks = 0;
+};
+} // namespace
+
+// The message thread waited on the list's lock while the scanner sorted the whole list again for
+// every file: the window froze for as long as the scan ran. The bound only catches such a freeze.
+TEST_F (LargeFolderBrowser, TheMessageThreadKeepsRunningWhileALargeFolderIsListed)
+{
+    const HangGuard guard ("listing a large folder", 300000);
+    auto browser = openBrowser();
+    TickGaps gaps;
+    gaps.startTimer (5);
+
+    ASSERT_TRUE (pumpUntil ([&browser] { return numRows (*browser) == count; }, 120000))
+        << numRows (*browser) << " rows";
+    gaps.stopTimer();
+
+    EXPECT_GT (gaps.ticks, 1);
+    EXPECT_LT (gaps.longestMs, 2000.0) << "the message thread stopped for " << gaps.longestMs << " ms";
+}
+
+// Closing the editor, or the app, while the browser scans has to come back without waiting for
+// the scan to end.
+TEST_F (LargeFolderBrowser, ClosingTheBrowserWhileItScansReturnsPromptly)
+{
+    const HangGuard guard ("closing the browser mid-scan", 300000);
+
+    for (const int rows : { 0, 1 })
+    {
+        auto browser = openBrowser();
+
+        // Closed at once, or once the first rows are shown.
+        if (rows > 0)
+        {
+            ASSERT_TRUE (pumpUntil ([&browser] { return numRows (*browser) > 0; }, 60000));
+        }
+
+        const bool midScan = browser->directoryList.isStillLoading();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        browser.reset();
+        const auto closeMs = juce::Time::getMillisecondCounterHiRes() - start;
+
+        EXPECT_TRUE (midScan || rows > 0);
+        EXPECT_LT (closeMs, 3000.0) << (midScan ? "mid-scan" : "after the scan");
+    }
+}
