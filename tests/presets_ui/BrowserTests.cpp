@@ -282,10 +282,10 @@ TEST_F (LargeFolderBrowser, TheMessageThreadKeepsRunningWhileALargeFolderIsListe
     TickGaps gaps;
     gaps.startTimer (5);
 
-    ASSERT_TRUE (pumpUntil ([&browser] { return numRows (*browser) == count; }, 120000))
-        << numRows (*browser) << " rows";
+    const bool listedWhole = pumpUntil ([&browser] { return numRows (*browser) == count; }, 120000);
     gaps.stopTimer();
 
+    EXPECT_TRUE (listedWhole) << numRows (*browser) << " rows";
     EXPECT_GT (gaps.ticks, 1);
     EXPECT_LT (gaps.longestMs, 2000.0) << "the message thread stopped for " << gaps.longestMs << " ms";
 }
