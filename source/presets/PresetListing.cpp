@@ -10,6 +10,12 @@
 
 namespace zerval::presets
 {
+bool comesBefore (const ListedEntry& a, const ListedEntry& b)
+{
+    const auto order = a.name.compareNatural (b.name);
+    return order != 0 ? order < 0 : a.name.compare (b.name) < 0;
+}
+
 namespace
 {
     constexpr double sliceMs = 10.0;
@@ -19,13 +25,6 @@ namespace
 
     /** Runs of this many entries are sorted at once; longer stretches are merged a part at a time. */
     constexpr size_t sortRun = 512;
-
-    /** Natural order; names that differ only in case keep one order, whatever the order read. */
-    bool comesBefore (const ListedEntry& a, const ListedEntry& b)
-    {
-        const auto order = a.name.compareNatural (b.name);
-        return order != 0 ? order < 0 : a.name.compare (b.name) < 0;
-    }
 
     void sortNaturally (ListedEntries& entries) { std::sort (entries.begin(), entries.end(), comesBefore); }
 

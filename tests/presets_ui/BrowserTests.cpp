@@ -216,6 +216,37 @@ TEST_F (Browser, RefreshShowsPresetsSavedSinceTheLastScan)
     EXPECT_TRUE (listedNames().contains ("New One.qxp"));
 }
 
+// A rescan made every row anew: the selection went, and a long list jumped back to its top.
+TEST_F (Browser, ARescanChangesOnlyTheRowsThatChanged)
+{
+    auto* drums = rowFor (presetFolder().getChildFile ("Drums"));
+    auto* top = rowFor (presetFolder().getChildFile ("Top.qxp"));
+    ASSERT_NE (drums, nullptr);
+    ASSERT_NE (top, nullptr);
+    drums->setOpen (true);
+    ASSERT_TRUE (pumpUntil ([drums] { return drums->getNumSubItems() == 1; }));
+    top->setSelected (true, true);
+
+    writePreset ("Presets/Middle.qxp", "Middle");
+    ASSERT_TRUE (presetFolder().getChildFile ("Broken.qxp").deleteFile());
+    browser->fileTree.refreshIfChanged();
+    ASSERT_TRUE (
+        pumpUntil ([this] { return rowFor (presetFolder().getChildFile ("Middle.qxp")) != nullptr; }));
+
+    juce::StringArray rows;
+    auto* root = browser->fileTree.getRootItem();
+
+    for (int i = 0; i < root->getNumSubItems(); ++i)
+        rows.add (juce::File (root->getSubItem (i)->getUniqueName()).getFileName());
+
+    EXPECT_EQ (rows, juce::StringArray ({ "Drums", "Empty", "Middle.qxp", "Top.qxp" }));
+    EXPECT_EQ (rowFor (presetFolder().getChildFile ("Top.qxp")), top);
+    EXPECT_TRUE (top->isSelected());
+    EXPECT_EQ (rowFor (presetFolder().getChildFile ("Drums")), drums);
+    EXPECT_TRUE (drums->isOpen());
+    EXPECT_EQ (drums->getNumSubItems(), 1);
+}
+
 namespace
 {
 /** A browser on a folder of many presets, made once for the tests that watch a long scan. */
@@ -314,4 +345,29 @@ TEST_F (LargeFolderBrowser, ClosingTheBrowserWhileItScansReturnsPromptly)
         EXPECT_TRUE (midScan || rows > 0);
         EXPECT_LT (closeMs, 3000.0) << (midScan ? "mid-scan" : "after the scan");
     }
+}
+
+TEST_F (LargeFolderBrowser, ARescanKeepsTheListWhereItWasScrolledTo)
+{
+    const HangGuard guard ("rescanning a large folder", 300000);
+    auto browser = openBrowser();
+    ASSERT_TRUE (pumpUntil ([&browser] { return numRows (*browser) == count; }, 120000));
+
+    auto* viewport = browser->fileTree.getViewport();
+    viewport->setViewPosition (0, 40 * 5000);
+    pumpMessages (50);
+    const auto scrolledTo = viewport->getViewPositionY();
+    ASSERT_GT (scrolledTo, 0);
+
+    const auto added = large->get().getChildFile ("Preset 0.qxp");
+    ASSERT_TRUE (added.create());
+    browser->fileTree.refreshIfChanged();
+    const bool listedAgain = pumpUntil ([&browser]
+        { return ! browser->directoryList.isStillLoading() && numRows (*browser) == count + 1; },
+        120000);
+    pumpMessages (50);
+    added.deleteFile();
+
+    ASSERT_TRUE (listedAgain) << numRows (*browser) << " rows";
+    EXPECT_EQ (viewport->getViewPositionY(), scrolledTo);
 }
