@@ -123,8 +123,9 @@ struct PresetListing::Scan
     double startMs = 0.0;
     ListedEntries entries;
 
-    // Where the sort stands: the runs sorted so far, then the width of the merged stretches and
-    // the pair being merged (left part [k or i, mid), right part [j, right)) into merged.
+    // Where the sort stands: the runs sorted so far, then the width of the stretches being merged
+    // and the pair being merged, its left part [i, mid) and right part [j, right) going into
+    // merged from k on.
     size_t runStart = 0, mergedWidth = 0, mid = 0, right = 0, i = 0, j = 0, k = 0;
     ListedEntries merged;
 };
