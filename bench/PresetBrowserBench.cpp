@@ -2,9 +2,10 @@
 // sub-folders, every sub-folder opened in the tree), how the message thread keeps painting
 // meanwhile, and how long one preset takes to load. Then folders of 5 000 and 100 000 presets:
 // the time to the first rows and to the whole list against a plain listing of the same folder
-// (RangedDirectoryIterator, measured in the same run), the longest the message thread went
-// without painting, the time a reopening takes, and the CPU the open browser uses while idle
-// afterwards against the same idle time with no browser.
+// (std::filesystem, measured in the same run), the longest the message thread went without
+// painting, the time a reopening takes with and without a change, how long closing takes while
+// the browser scans, and the CPU the process uses while its message loop idles, before and after
+// the browser was opened.
 // Run: build/bench/zerval_preset_bench (under tools/with-display.sh when there is no display).
 
 #include "PluginProcessor.h"
@@ -14,6 +15,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <sys/resource.h>
 #include <vector>
@@ -200,12 +202,28 @@ double idleMs()
     return juce::SystemStats::getEnvironmentVariable ("ZERVAL_PRESET_BENCH_IDLE_MS", "2000").getDoubleValue();
 }
 
-/** Percent of one core used while the message loop idles for the given time. */
+/** Percent of one core this process uses while its message loop waits for the given time, as an
+    application's does: asleep until a message comes. */
 double idleCpuPercent (double ms)
 {
+    struct Alarm : public juce::Timer
+    {
+        void timerCallback() override
+        {
+            rang = true;
+            stopTimer();
+        }
+
+        bool rang = false;
+    } alarm;
+
     const auto startCpu = cpuMs();
     const auto start = nowMs();
-    pumpUntil ([] { return false; }, ms);
+    alarm.startTimer ((int) ms);
+
+    while (! alarm.rang)
+        juce::dispatchNextMessageOnSystemQueue (false);
+
     return 100.0 * (cpuMs() - startCpu) / (nowMs() - start);
 }
 
@@ -228,19 +246,43 @@ juce::File makeFlatPresetFolder (int count)
     return folder;
 }
 
-/** A flat folder of count presets: first rows, whole list, paint gaps, reopening, idle CPU. */
+/** The reference: the folder's presets listed with std::filesystem, as any program would list
+    them (names only, unsorted). Returns the number found. */
+int listPlainly (const juce::File& folder)
+{
+    namespace fs = std::filesystem;
+    int listed = 0;
+
+    for (const auto& entry : fs::directory_iterator (folder.getFullPathName().toStdString()))
+        if (entry.path().extension() == ".qxp" || entry.is_directory())
+            ++listed;
+
+    return listed;
+}
+
+int numRows (QXMIDIbrowser& browser)
+{
+    auto* root = browser.fileTree.getRootItem();
+    return root != nullptr ? root->getNumSubItems() : 0;
+}
+
+/** A flat folder of count presets: first rows, whole list, message-thread gaps, reopening with
+    and without a change, closing mid-scan, idle CPU. */
 bool benchFlatFolder (int count)
 {
     const auto folder = makeFlatPresetFolder (count);
 
-    // The reference: a plain listing of the same folder's presets, as any program would make it.
-    const auto referenceStart = nowMs();
+    std::vector<double> referenceRuns;
     int listed = 0;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*.qxp", juce::File::findFiles))
-        listed += entry.getFile().getFileName().isNotEmpty() ? 1 : 0;
+    for (int run = 0; run < 3; ++run)
+    {
+        const auto referenceStart = nowMs();
+        listed = listPlainly (folder);
+        referenceRuns.push_back (nowMs() - referenceStart);
+    }
 
-    const auto referenceMs = nowMs() - referenceStart;
+    const auto referenceMs = summarise (referenceRuns).median;
     const auto idleWithoutBrowser = idleCpuPercent (idleMs());
 
     // The save dialog's folder choice lists the sub-folders on the message thread.
@@ -254,44 +296,92 @@ bool benchFlatFolder (int count)
     Figures figures;
 
     const auto start = nowMs();
-    QXMIDIbrowser browser (processor.getStateStore(), processor.getPresetFolder(), alwaysShown);
-    browser.setBounds (0, 0, 1704, 484);
-    PaintProbe probe (browser, figures);
+    auto browser =
+        std::make_unique<QXMIDIbrowser> (processor.getStateStore(), processor.getPresetFolder(), alwaysShown);
+    browser->setBounds (0, 0, 1704, 484);
+    PaintProbe probe (*browser, figures);
     probe.startTimer (paintIntervalMs);
 
-    auto* root = browser.fileTree.getRootItem();
-    const bool firstShown = pumpUntil ([root] { return root->getNumSubItems() > 0; }, 600000.0);
+    auto& b = *browser;
+    const bool firstShown = pumpUntil ([&b] { return numRows (b) > 0; }, 600000.0);
     const auto firstMs = nowMs() - start;
-    const bool allShown = pumpUntil ([root, count] { return root->getNumSubItems() == count; }, 600000.0);
+    const bool listedWhole = pumpUntil ([&b] { return ! b.directoryList.isStillLoading(); }, 600000.0);
+    const auto listedMs = nowMs() - start;
+    const bool allShown = pumpUntil ([&b, count] { return numRows (b) == count; }, 600000.0);
     const auto allMs = nowMs() - start;
     probe.stopTimer();
+    const auto gaps = summarise (figures.tickGapMs);
+    const auto paints = figures.paintMs.size();
+    const auto paintTimes = summarise (figures.paintMs);
 
     const auto reopenStart = nowMs();
-    browser.fileTree.refreshIfChanged();
+    browser->fileTree.refreshIfChanged();
     const auto reopenMs = nowMs() - reopenStart;
-    const bool rescanned = browser.directoryList.isStillLoading();
+    const bool rescanned = browser->directoryList.isStillLoading();
 
     std::cerr << "idle with the browser open (" << count << " presets)" << std::endl;
     const auto idleWithBrowser = idleCpuPercent (idleMs());
 
-    std::cout << "Flat folder of " << count << " presets (plain listing: " << referenceMs << " ms, " << listed
-              << " files)\n"
+    // One preset saved since: the browser lists the folder again, and keeps painting meanwhile.
+    const auto added = folder.getChildFile (juce::String ("Preset 0") + zerval::presets::fileExtension);
+    added.create();
+    figures = {};
+    probe.lastTick = 0.0;
+    probe.startTimer (paintIntervalMs);
+    const auto changedStart = nowMs();
+    browser->fileTree.refreshIfChanged();
+    const bool changedShown = pumpUntil (
+        [&b, count] { return ! b.directoryList.isStillLoading() && numRows (b) == count + 1; }, 600000.0);
+    const auto changedMs = nowMs() - changedStart;
+    probe.stopTimer();
+    const auto changedGaps = summarise (figures.tickGapMs);
+    added.deleteFile();
+
+    const auto closeStart = nowMs();
+    browser.reset();
+    const auto closeIdleMs = nowMs() - closeStart;
+
+    // Closing while the browser scans, at points spread over the scan (reading the folder, then
+    // sorting it, then making the rows).
+    std::vector<double> closeMs;
+
+    for (const double fraction : { 0.0, 0.1, 0.25, 0.4, 0.55, 0.7, 0.85, 1.0 })
+    {
+        auto scanning = std::make_unique<QXMIDIbrowser> (processor.getStateStore(),
+            processor.getPresetFolder(), alwaysShown);
+        scanning->setBounds (0, 0, 1704, 484);
+        const auto openedAt = nowMs();
+        pumpUntil ([&] { return nowMs() - openedAt >= fraction * listedMs; }, 600000.0);
+
+        const auto closingAt = nowMs();
+        scanning.reset();
+        closeMs.push_back (nowMs() - closingAt);
+    }
+
+    const auto closing = summarise (closeMs);
+
+    std::cout << "Flat folder of " << count << " presets (reference, std::filesystem listing: " << referenceMs
+              << " ms, " << listed << " files)\n"
               << "  first rows shown:  " << firstMs << " ms (" << firstMs / referenceMs
-              << "x the plain listing)\n"
-              << "  whole list shown:  " << allMs << " ms (" << allMs / referenceMs
-              << "x the plain listing)\n"
-              << "  meanwhile, painting every " << paintIntervalMs << " ms: " << figures.paintMs.size()
-              << " paints of " << summarise (figures.paintMs) << ", ticks apart "
-              << summarise (figures.tickGapMs) << "\n"
+              << "x the reference)\n"
+              << "  whole list read and sorted: " << listedMs << " ms (" << listedMs / referenceMs
+              << "x the reference)\n"
+              << "  whole list shown:  " << allMs << " ms (" << allMs / referenceMs << "x the reference)\n"
+              << "  meanwhile, painting every " << paintIntervalMs << " ms: " << paints << " paints of "
+              << paintTimes << ", message thread ticks apart " << gaps << " (median / longest)\n"
               << "  sub-folders for the save dialog: " << subFoldersMs << " ms ("
-              << subFoldersMs / referenceMs << "x the plain listing, " << subFolders.size() << " found)\n"
+              << subFoldersMs / referenceMs << "x the reference, " << subFolders.size() << " found)\n"
               << "  reopening, folder unchanged: " << reopenMs << " ms"
               << (rescanned ? " (RESCANNED)" : ", no rescan") << "\n"
-              << "  idle afterwards: " << idleWithBrowser << " % of a core with the browser, "
-              << idleWithoutBrowser << " % without\n";
+              << "  reopening after one preset was saved: whole new list shown in " << changedMs << " ms ("
+              << changedMs / referenceMs << "x the reference), ticks apart " << changedGaps << "\n"
+              << "  closing: " << closeIdleMs << " ms when idle; mid-scan, at 8 points: " << closing
+              << " (median / longest)\n"
+              << "  idle afterwards: " << idleWithBrowser << " % of a core with the browser open, "
+              << idleWithoutBrowser << " % before it was opened\n";
 
     folder.deleteRecursively();
-    return firstShown && allShown && ! rescanned;
+    return firstShown && listedWhole && allShown && changedShown && ! rescanned;
 }
 } // namespace
 

@@ -10,6 +10,12 @@
 
 namespace zerval::presets
 {
+bool comesBefore (const ListedEntry& a, const ListedEntry& b)
+{
+    const auto order = a.name.compareNatural (b.name);
+    return order != 0 ? order < 0 : a.name.compare (b.name) < 0;
+}
+
 namespace
 {
     constexpr double sliceMs = 10.0;
@@ -17,11 +23,10 @@ namespace
     /** A first part of a large folder is shown after this long even if fewer rows came. */
     constexpr double firstRowsAfterMs = 100.0;
 
-    void sortNaturally (ListedEntries& entries)
-    {
-        std::sort (entries.begin(), entries.end(),
-            [] (const ListedEntry& a, const ListedEntry& b) { return a.name.compareNatural (b.name) < 0; });
-    }
+    /** Runs of this many entries are sorted at once; longer stretches are merged a part at a time. */
+    constexpr size_t sortRun = 512;
+
+    void sortNaturally (ListedEntries& entries) { std::sort (entries.begin(), entries.end(), comesBefore); }
 
     bool isDirectoryEntry (const juce::File& folder, const dirent& entry)
     {
@@ -46,12 +51,83 @@ struct PresetListing::Scan
             ::closedir (dir);
     }
 
+    /** Sorts the entries read, a part at a time: runs first, then a bottom-up merge that can stop
+        after any step and go on at the next slice. True once the entries are in order. Sorting
+        100 000 names takes long enough that doing it in one slice would hold up whoever stops the
+        scan (closing the browser, or the app) until it ended. */
+    bool sortUntil (double endMs)
+    {
+        const auto n = entries.size();
+        int steps = 0;
+        const auto timeIsUp = [&steps, endMs]
+        { return (++steps & 255) == 0 && juce::Time::getMillisecondCounterHiRes() > endMs; };
+
+        for (; runStart < n; runStart += sortRun)
+        {
+            std::sort (entries.begin() + (std::ptrdiff_t) runStart,
+                entries.begin() + (std::ptrdiff_t) std::min (n, runStart + sortRun), comesBefore);
+
+            if (juce::Time::getMillisecondCounterHiRes() > endMs)
+            {
+                runStart += sortRun;
+                return false;
+            }
+        }
+
+        if (mergedWidth == 0)
+        {
+            mergedWidth = sortRun;
+            merged.resize (n);
+            startPair (0);
+        }
+
+        while (mergedWidth < n)
+        {
+            for (; k < right; ++k)
+            {
+                if (timeIsUp())
+                    return false;
+
+                const bool takeLeft = i < mid && (j >= right || ! comesBefore (entries[j], entries[i]));
+                merged[k] = std::move (entries[takeLeft ? i++ : j++]);
+            }
+
+            if (right < n)
+                startPair (right);
+            else
+            {
+                std::swap (entries, merged);
+                mergedWidth *= 2;
+                startPair (0);
+            }
+        }
+
+        merged = {};
+        return true;
+    }
+
+    void startPair (size_t left)
+    {
+        const auto n = entries.size();
+        mid = std::min (n, left + mergedWidth);
+        right = std::min (n, left + 2 * mergedWidth);
+        i = k = left;
+        j = mid;
+    }
+
     juce::File folder;
     std::optional<Stamp> stamp;
     DIR* dir = nullptr;
     bool opened = false, firstPublished = false;
+    bool showsFirstRows = true; ///< false on a rescan: the list shown stays until the new one is whole
     double startMs = 0.0;
     ListedEntries entries;
+
+    // Where the sort stands: the runs sorted so far, then the width of the stretches being merged
+    // and the pair being merged, its left part [i, mid) and right part [j, right) going into
+    // merged from k on.
+    size_t runStart = 0, mergedWidth = 0, mid = 0, right = 0, i = 0, j = 0, k = 0;
+    ListedEntries merged;
 };
 
 bool PresetListing::Stamp::operator== (const Stamp& other) const noexcept
@@ -137,6 +213,7 @@ void PresetListing::startScan()
     // Taken before reading, so that a change made during the scan is seen by the next check.
     scan->stamp = stampOf (folder);
     scan->startMs = juce::Time::getMillisecondCounterHiRes();
+    scan->showsFirstRows = getEntries()->empty();
     ++scansStarted;
     loading = true;
     thread.addTimeSliceClient (this);
@@ -198,7 +275,9 @@ int PresetListing::useTimeSlice()
 
     if (s.dir == nullptr)
     {
-        sortNaturally (s.entries);
+        if (! s.sortUntil (sliceEnd))
+            return 0;
+
         auto complete = std::make_shared<const ListedEntries> (std::move (s.entries));
         s.entries = {};
         swapIn (std::move (complete));
@@ -207,7 +286,7 @@ int PresetListing::useTimeSlice()
         return -1;
     }
 
-    if (! s.firstPublished
+    if (s.showsFirstRows && ! s.firstPublished
         && (s.entries.size() >= firstRows
             || (! s.entries.empty()
                 && juce::Time::getMillisecondCounterHiRes() > s.startMs + firstRowsAfterMs)))

@@ -19,6 +19,10 @@ struct ListedEntry
 
 using ListedEntries = std::vector<ListedEntry>;
 
+/** The order of a listing: natural order ("Preset 2" before "Preset 10"), ignoring case, with names
+    that differ only in case in one fixed order. */
+bool comesBefore (const ListedEntry& a, const ListedEntry& b);
+
 /** The presets (*.qxp) and sub-folders of one folder, hidden ones left out, in natural order
     ("Preset 2" before "Preset 10"), listed on a background thread.
 

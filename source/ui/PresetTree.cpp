@@ -14,6 +14,7 @@ public:
     Row (PresetTree& ownerTree, const juce::File& rowFile, bool folder)
         : tree (ownerTree)
         , file (rowFile)
+        , listed { rowFile.getFileName(), folder }
         , isFolder (folder)
     {
     }
@@ -83,8 +84,10 @@ public:
             tree.onPresetDoubleClicked (file);
     }
 
-    /** The rows again from the latest list, keeping open the sub-folders that were open. A long
-        list is turned into rows a part at a time (see fill). */
+    /** The rows again from the latest list, keeping open the sub-folders that were open. A list
+        of the folder already shown changes only the rows that differ, so the rows kept stay where
+        they were, selected, scrolled to or open; otherwise the rows are made anew, a long list a
+        part at a time (see fill). */
     void rebuild()
     {
         if (shownListing == nullptr)
@@ -93,6 +96,9 @@ public:
         const auto entries = shownListing->getEntries();
 
         if (entries == shownEntries)
+            return;
+
+        if (updateInPlace (entries))
             return;
 
         for (int i = 0; i < getNumSubItems(); ++i)
@@ -107,6 +113,84 @@ public:
         if (! fill (PresetTree::rowsAtOnce))
             tree.fillLater (this);
     }
+
+    /** Turns the rows shown into those of a new list of the same folder by removing and adding
+        the rows that differ, both lists being in the listing's order. False, with nothing
+        changed, where the rows shown are not all made yet or the lists differ too much for that
+        to pay. */
+    bool updateInPlace (const std::shared_ptr<const zerval::presets::ListedEntries>& entries)
+    {
+        if (shownEntries == nullptr || shownEntries->empty() || filled < shownEntries->size()
+            || shownFolder != shownListing->getDirectory() || getNumSubItems() != (int) shownEntries->size())
+            return false;
+
+        const auto& next = *entries;
+        const auto differing = countDifferences (*shownEntries, next);
+
+        if (differing > maxRowsChangedInPlace)
+            return false;
+
+        for (size_t row = 0, at = 0; at < next.size() || row < (size_t) getNumSubItems();)
+        {
+            const auto* shown =
+                row < (size_t) getNumSubItems() ? static_cast<Row*> (getSubItem ((int) row)) : nullptr;
+
+            if (shown != nullptr && at < next.size() && shown->listed.name == next[at].name
+                && shown->isFolder == next[at].isFolder)
+            {
+                ++row;
+                ++at;
+            }
+            else if (shown != nullptr
+                     && (at == next.size() || zerval::presets::comesBefore (shown->listed, next[at])))
+                removeSubItem ((int) row);
+            else
+            {
+                addSubItem (new Row (tree, shownFolder.getChildFile (next[at].name), next[at].isFolder),
+                    (int) row);
+                ++row;
+                ++at;
+            }
+        }
+
+        shownEntries = entries;
+        filled = next.size();
+        return true;
+    }
+
+    /** Rows to remove or add, counted from the two lists alone. */
+    static size_t countDifferences (const zerval::presets::ListedEntries& shown,
+        const zerval::presets::ListedEntries& next)
+    {
+        size_t differing = 0;
+
+        for (size_t a = 0, b = 0; a < shown.size() || b < next.size();)
+        {
+            if (a < shown.size() && b < next.size() && shown[a].name == next[b].name
+                && shown[a].isFolder == next[b].isFolder)
+            {
+                ++a;
+                ++b;
+                continue;
+            }
+
+            ++differing;
+
+            if (differing > maxRowsChangedInPlace)
+                break;
+
+            if (a < shown.size() && (b == next.size() || zerval::presets::comesBefore (shown[a], next[b])))
+                ++a;
+            else
+                ++b;
+        }
+
+        return differing;
+    }
+
+    /** Beyond this many changed rows the list is made anew: each change in place moves the rows
+        after it. */
+    static constexpr size_t maxRowsChangedInPlace = 500;
 
     /** Adds up to count more rows of the shown list; true once every row is there. */
     bool fill (size_t count)
@@ -161,6 +245,7 @@ private:
 
     PresetTree& tree;
     const juce::File file;
+    const zerval::presets::ListedEntry listed; ///< the row's name as listed, for comparing lists
     const bool isFolder;
     std::unique_ptr<zerval::presets::PresetListing> ownListing;
     zerval::presets::PresetListing* shownListing = nullptr;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -146,4 +148,90 @@ TEST (PresetListing, ALargeFolderShowsItsFirstRowsFirstAndThenEveryRow)
     EXPECT_EQ (entries->front().name, "Preset 1.qxp");
     EXPECT_EQ (entries->at (9).name, "Preset 10.qxp");
     EXPECT_EQ (entries->back().name, "Preset 20000.qxp");
+}
+
+namespace
+{
+/** A folder of many presets, made once for the tests that need a scan long enough to be caught
+    midway. */
+class LargeFolderListing : public ::testing::Test
+{
+protected:
+    static constexpr int count = 20000;
+
+    static void SetUpTestSuite()
+    {
+        temp = std::make_unique<TempFolder>();
+
+        for (int i = 0; i < count; ++i)
+            (*temp / ("Preset " + juce::String (i + 1) + ".qxp")).create();
+    }
+
+    static void TearDownTestSuite() { temp.reset(); }
+
+    static const juce::File& folder() { return temp->get(); }
+
+    static std::unique_ptr<TempFolder> temp;
+};
+
+std::unique_ptr<TempFolder> LargeFolderListing::temp;
+} // namespace
+
+// A rescan published its first few hundred rows as a list of their own, so the browser showed
+// a handful of presets (whichever the folder gave first) in place of the whole list until the scan
+// ended.
+TEST_F (LargeFolderListing, ARescanKeepsTheWholeListShownUntilTheNewOneIsComplete)
+{
+    Listing l;
+    l.listing.setDirectory (folder());
+    ASSERT_TRUE (l.waitUntilListed());
+    ASSERT_EQ (l.listing.getNumFiles(), count);
+
+    const auto added = folder().getChildFile ("Preset 0.qxp");
+    ASSERT_TRUE (added.create());
+    ASSERT_TRUE (l.listing.refreshIfChanged());
+
+    int fewest = count + 1;
+    const auto end = juce::Time::getMillisecondCounter() + 60000;
+
+    while (l.listing.isStillLoading() && juce::Time::getMillisecondCounter() < end)
+    {
+        fewest = std::min (fewest, l.listing.getNumFiles());
+        juce::Thread::yield();
+    }
+
+    added.deleteFile();
+    ASSERT_FALSE (l.listing.isStillLoading());
+    EXPECT_EQ (fewest, count) << "a partial list was shown during the rescan";
+    EXPECT_EQ (l.listing.getNumFiles(), count + 1);
+    EXPECT_EQ (l.listing.getEntries()->front().name, "Preset 0.qxp");
+    EXPECT_EQ (l.listing.getEntries()->back().name, "Preset 20000.qxp");
+}
+
+// Closing the browser, or the app, stops the scans of its listings: that has to come back at
+// once wherever the scan stands (reading the folder, sorting it), not when the scan ends. The
+// bound is there only to catch a wait for the whole scan, or for ever.
+TEST_F (LargeFolderListing, StoppingAScanWhereverItStandsReturnsPromptly)
+{
+    for (const int afterMs : { 0, 2, 5, 10, 20, 40, 80, 160 })
+    {
+        auto l = std::make_unique<Listing>();
+        l->listing.setDirectory (folder());
+        juce::Thread::sleep (afterMs);
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const bool wasLoading = l->listing.isStillLoading();
+        l->listing.setDirectory (folder().getChildFile ("nowhere"));
+        const auto stopMs = juce::Time::getMillisecondCounterHiRes() - start;
+
+        EXPECT_LT (stopMs, 1000.0) << "stopped " << afterMs << " ms after the start"
+                                   << (wasLoading ? ", mid-scan" : ", after the scan");
+        EXPECT_EQ (l->listing.getDirectory(), folder().getChildFile ("nowhere"));
+
+        l->listing.setDirectory (folder());
+        juce::Thread::sleep (afterMs);
+        const auto destroyStart = juce::Time::getMillisecondCounterHiRes();
+        l.reset();
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - destroyStart, 3000.0) << afterMs;
+    }
 }

@@ -215,3 +215,159 @@ TEST_F (Browser, RefreshShowsPresetsSavedSinceTheLastScan)
     ASSERT_TRUE (pumpUntil ([this] { return ! browser->directoryList.isStillLoading(); }));
     EXPECT_TRUE (listedNames().contains ("New One.qxp"));
 }
+
+// A rescan made every row anew: the selection went, and a long list jumped back to its top.
+TEST_F (Browser, ARescanChangesOnlyTheRowsThatChanged)
+{
+    auto* drums = rowFor (presetFolder().getChildFile ("Drums"));
+    auto* top = rowFor (presetFolder().getChildFile ("Top.qxp"));
+    ASSERT_NE (drums, nullptr);
+    ASSERT_NE (top, nullptr);
+    drums->setOpen (true);
+    ASSERT_TRUE (pumpUntil ([drums] { return drums->getNumSubItems() == 1; }));
+    top->setSelected (true, true);
+
+    writePreset ("Presets/Middle.qxp", "Middle");
+    ASSERT_TRUE (presetFolder().getChildFile ("Broken.qxp").deleteFile());
+    browser->fileTree.refreshIfChanged();
+    ASSERT_TRUE (
+        pumpUntil ([this] { return rowFor (presetFolder().getChildFile ("Middle.qxp")) != nullptr; }));
+
+    juce::StringArray rows;
+    auto* root = browser->fileTree.getRootItem();
+
+    for (int i = 0; i < root->getNumSubItems(); ++i)
+        rows.add (juce::File (root->getSubItem (i)->getUniqueName()).getFileName());
+
+    EXPECT_EQ (rows, juce::StringArray ({ "Drums", "Empty", "Middle.qxp", "Top.qxp" }));
+    EXPECT_EQ (rowFor (presetFolder().getChildFile ("Top.qxp")), top);
+    EXPECT_TRUE (top->isSelected());
+    EXPECT_EQ (rowFor (presetFolder().getChildFile ("Drums")), drums);
+    EXPECT_TRUE (drums->isOpen());
+    EXPECT_EQ (drums->getNumSubItems(), 1);
+}
+
+namespace
+{
+/** A browser on a folder of many presets, made once for the tests that watch a long scan. */
+class LargeFolderBrowser : public PresetUiTest
+{
+protected:
+    static constexpr int count = 20000;
+
+    static void SetUpTestSuite()
+    {
+        large = std::make_unique<TempFolder>();
+
+        for (int i = 0; i < count; ++i)
+            (*large / ("Preset " + juce::String (i + 1) + ".qxp")).create();
+    }
+
+    static void TearDownTestSuite() { large.reset(); }
+
+    std::unique_ptr<QXMIDIbrowser> openBrowser()
+    {
+        processor.getPresetFolder() = zerval::PresetFolder (large->get(), temp / "personal");
+        auto browser = std::make_unique<QXMIDIbrowser> (processor.getStateStore(),
+            processor.getPresetFolder(), browserFlag);
+        browser->setBounds (-140, 76, 1704, 484);
+        return browser;
+    }
+
+    static int numRows (QXMIDIbrowser& browser)
+    {
+        auto* root = browser.fileTree.getRootItem();
+        return root != nullptr ? root->getNumSubItems() : 0;
+    }
+
+    static std::unique_ptr<TempFolder> large;
+};
+
+std::unique_ptr<TempFolder> LargeFolderBrowser::large;
+
+/** Notes the longest time between two ticks of a timer on the message thread. */
+struct TickGaps : public juce::Timer
+{
+    void timerCallback() override
+    {
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+
+        if (last > 0.0)
+            longestMs = std::max (longestMs, now - last);
+
+        last = now;
+        ++ticks;
+    }
+
+    double last = 0.0, longestMs = 0.0;
+    int ticks = 0;
+};
+} // namespace
+
+// The message thread waited on the list's lock while the scanner sorted the whole list again for
+// every file: the window froze for as long as the scan ran. The bound only catches such a freeze.
+TEST_F (LargeFolderBrowser, TheMessageThreadKeepsRunningWhileALargeFolderIsListed)
+{
+    const HangGuard guard ("listing a large folder", 300000);
+    auto browser = openBrowser();
+    TickGaps gaps;
+    gaps.startTimer (5);
+
+    const bool listedWhole = pumpUntil ([&browser] { return numRows (*browser) == count; }, 120000);
+    gaps.stopTimer();
+
+    EXPECT_TRUE (listedWhole) << numRows (*browser) << " rows";
+    EXPECT_GT (gaps.ticks, 1);
+    EXPECT_LT (gaps.longestMs, 2000.0) << "the message thread stopped for " << gaps.longestMs << " ms";
+}
+
+// Closing the editor, or the app, while the browser scans has to come back without waiting for
+// the scan to end.
+TEST_F (LargeFolderBrowser, ClosingTheBrowserWhileItScansReturnsPromptly)
+{
+    const HangGuard guard ("closing the browser mid-scan", 300000);
+
+    for (const int rows : { 0, 1 })
+    {
+        auto browser = openBrowser();
+
+        // Closed at once, or once the first rows are shown.
+        if (rows > 0)
+        {
+            ASSERT_TRUE (pumpUntil ([&browser] { return numRows (*browser) > 0; }, 60000));
+        }
+
+        const bool midScan = browser->directoryList.isStillLoading();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        browser.reset();
+        const auto closeMs = juce::Time::getMillisecondCounterHiRes() - start;
+
+        EXPECT_TRUE (midScan || rows > 0);
+        EXPECT_LT (closeMs, 3000.0) << (midScan ? "mid-scan" : "after the scan");
+    }
+}
+
+TEST_F (LargeFolderBrowser, ARescanKeepsTheListWhereItWasScrolledTo)
+{
+    const HangGuard guard ("rescanning a large folder", 300000);
+    auto browser = openBrowser();
+    ASSERT_TRUE (pumpUntil ([&browser] { return numRows (*browser) == count; }, 120000));
+
+    auto* viewport = browser->fileTree.getViewport();
+    viewport->setViewPosition (0, 40 * 5000);
+    pumpMessages (50);
+    const auto scrolledTo = viewport->getViewPositionY();
+    ASSERT_GT (scrolledTo, 0);
+
+    const auto added = large->get().getChildFile ("Preset 0.qxp");
+    ASSERT_TRUE (added.create());
+    browser->fileTree.refreshIfChanged();
+    const bool listedAgain = pumpUntil ([&browser]
+        { return ! browser->directoryList.isStillLoading() && numRows (*browser) == count + 1; },
+        120000);
+    pumpMessages (50);
+    added.deleteFile();
+
+    ASSERT_TRUE (listedAgain) << numRows (*browser) << " rows";
+    EXPECT_EQ (viewport->getViewPositionY(), scrolledTo);
+}
