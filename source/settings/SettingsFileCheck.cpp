@@ -55,7 +55,13 @@ namespace
         return characters == (size * 8 + 5) / 6 && std::strspn (data, alphabet) == characters;
     }
 
-    juce::String checkValue (const SettingsValue& pair)
+    juce::String tooManyElements()
+    {
+        return "it holds more than " + juce::String ((juce::int64) maxSettingsElements) + " XML elements";
+    }
+
+    /** elements counts the XML elements of the values checked so far. */
+    juce::String checkValue (const SettingsValue& pair, size_t& elements)
     {
         const auto bytes = pair.value.getNumBytesAsUTF8();
 
@@ -79,6 +85,9 @@ namespace
         if (looksLikeXml)
             if (auto reason = xmlTextProblem (pair.value.toRawUTF8(), bytes); reason.isNotEmpty())
                 return "in its value " + quoted (pair.key) + ", " + reason;
+
+        if (looksLikeXml && (elements += countElements (pair.value)) > maxSettingsElements)
+            return tooManyElements();
 
         if (bytes > maxSettingsValueBytes)
             return "its value " + quoted (pair.key) + " is longer than "
@@ -120,13 +129,15 @@ juce::String checkSettingsData (const juce::MemoryBlock& data, juce::int64 maxBy
     if ((juce::int64) data.getSize() > maxBytes)
         return "it is larger than " + juce::String (maxBytes) + " bytes";
 
-    const auto read = readSettingsValues (data, maxBytes, maxSettingsValues);
+    const auto read = readSettingsValues (data, maxBytes, maxSettingsValues, maxSettingsElements);
 
     if (read.error.isNotEmpty())
         return read.error;
 
+    size_t elements = 0;
+
     for (const auto& pair : read.values)
-        if (auto reason = checkValue (pair); reason.isNotEmpty())
+        if (auto reason = checkValue (pair, elements); reason.isNotEmpty())
             return reason;
 
     return {};

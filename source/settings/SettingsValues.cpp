@@ -14,6 +14,11 @@ namespace
         return "it holds more than " + juce::String ((juce::int64) maxValues) + " values";
     }
 
+    bool isNameStart (char c) noexcept
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+    }
+
     /** The compressed part of the "CPRP" form, inflated; an error when it inflates to more than
         maxBytes. */
     juce::String inflate (const char* compressedData, size_t compressedSize, juce::int64 maxBytes,
@@ -171,8 +176,11 @@ namespace
 
     /** The framework reads "VALUE" children of a "PROPERTIES" root with a non-empty "name": the
         value is the first child element as single-line XML, else the "val" attribute. */
-    SettingsValues readXml (const char* text, size_t length, size_t maxValues)
+    SettingsValues readXml (const char* text, size_t length, size_t maxValues, size_t maxElements)
     {
+        if (countElements (text, length) > maxElements)
+            return { {}, "it holds more than " + juce::String ((juce::int64) maxElements) + " XML elements" };
+
         if (auto reason = xmlTextProblem (text, length); reason.isNotEmpty())
             return { {}, reason };
 
@@ -227,6 +235,10 @@ juce::String tagCaseProblem (const juce::XmlElement& element)
 
 juce::String xmlTextProblem (const char* text, size_t length)
 {
+    // The parser ends the text at a zero byte and may then read only part of what was checked.
+    if (std::memchr (text, 0, length) != nullptr)
+        return "its text holds a zero byte";
+
     if (! juce::CharPointer_UTF8::isValidString (text, (int) length))
         return "its text is not UTF-8";
 
@@ -242,7 +254,25 @@ juce::String xmlTextProblem (const char* text, size_t length)
     return {};
 }
 
-SettingsValues readSettingsValues (const juce::MemoryBlock& data, juce::int64 maxBytes, size_t maxValues)
+size_t countElements (const char* text, size_t length)
+{
+    size_t count = 0;
+
+    for (const auto* c = static_cast<const char*> (std::memchr (text, '<', length)); c != nullptr;
+         c = static_cast<const char*> (std::memchr (c + 1, '<', length - (size_t) (c + 1 - text))))
+        if (c + 1 < text + length && isNameStart (c[1]))
+            ++count;
+
+    return count;
+}
+
+size_t countElements (const juce::String& text)
+{
+    return countElements (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+SettingsValues readSettingsValues (const juce::MemoryBlock& data, juce::int64 maxBytes, size_t maxValues,
+    size_t maxElements)
 {
     const auto* bytes = static_cast<const char*> (data.getData());
     const auto size = data.getSize();
@@ -261,6 +291,6 @@ SettingsValues readSettingsValues (const juce::MemoryBlock& data, juce::int64 ma
         return readBinaryPairs (static_cast<const char*> (inflated.getData()), inflated.getSize(), maxValues);
     }
 
-    return readXml (bytes, size, maxValues);
+    return readXml (bytes, size, maxValues, maxElements);
 }
 } // namespace zerval::settings

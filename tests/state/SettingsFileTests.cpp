@@ -134,6 +134,17 @@ juce::MemoryBlock xmlSettings (const std::vector<std::pair<std::string, std::str
     return out.getMemoryBlock();
 }
 
+std::string repeated (const std::string& text, size_t times)
+{
+    std::string all;
+    all.reserve (text.size() * times);
+
+    for (size_t i = 0; i < times; ++i)
+        all += text;
+
+    return all;
+}
+
 std::string nestedElements (int depth)
 {
     std::string text;
@@ -227,6 +238,9 @@ TEST_F (SettingsFile, FilesThatWouldHurtTheFrameworksReaderAreRefused)
         { withBytes ("inflates", compressedSettings (manyLetters)),
             "compressed contents are larger than 65536 bytes" },
         { withBytes ("not-utf8", juce::MemoryBlock ("<PROPERTIES a=\"\xff\"/>", 19)), "UTF-8" },
+        // The parser stops at a zero byte: the whole file no longer parses, but its first tag,
+        // spelt in other cases, still reaches the framework, which asserts on it.
+        { withBytes ("zero-byte", juce::MemoryBlock ("<PROPERTIEs>\0</PROPERTIEs>", 26)), "zero byte" },
     };
 
     for (const auto& c : cases)
@@ -247,6 +261,12 @@ TEST_F (SettingsFile, ValuesTheFrameworkWouldChokeOnAreRefusedInEveryForm)
 
     for (int i = 0; i < 60000; ++i)
         manyValues.push_back ({ "key" + std::to_string (i), "1" });
+
+    // The framework's save parses every value that looks like XML.
+    Pairs elementValues;
+
+    for (int i = 0; i < 8; ++i)
+        elementValues.push_back ({ "setup" + std::to_string (i), "<a>" + repeated ("<b/>", 600) + "</a>" });
 
     // Each set of values goes into the XML, binary and compressed binary forms.
     struct Case
@@ -281,9 +301,16 @@ TEST_F (SettingsFile, ValuesTheFrameworkWouldChokeOnAreRefusedInEveryForm)
         { "state with foreign characters", { { "filterState", "3.A*AA" } }, "filterState" },
         { "state size with a sign", { { "filterState", "+3.AAAA" } }, "filterState" },
         // The property set looks every key up in a list, and the channel masks are read bit by bit.
-        { "60 000 values", manyValues, "more than 256 values" },
+        // As XML, the file is refused before it is parsed, for its elements.
+        { "60 000 values", manyValues, "more than 256 values", "more than 4096 XML elements" },
         { "800 000-character channel mask", { { "audioSetup", deviceSetup (800000) } }, "longer than" },
         { "800 000-character plain value", { { "windowX", std::string (800000, '7') } }, "longer than" },
+        // Every element is parsed, copied and written again, by the device manager and by the
+        // framework's save.
+        { "audio set-up of 5 000 elements",
+            { { "audioSetup", "<DEVICESETUP>" + repeated ("<MIDIINPUT/>", 5000) + "</DEVICESETUP>" } },
+            "more than 4096 XML elements", "too many references" },
+        { "values of 600 elements each", elementValues, "more than 4096 XML elements" },
     };
 
     auto refusedQuickly =
@@ -318,6 +345,13 @@ TEST_F (SettingsFile, ValuesTheFrameworkWouldChokeOnAreRefusedInEveryForm)
     const auto referencesFile =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE name=\"text\" val=\"" + references
         + "\"/></PROPERTIES>\n";
+    // Elements of no value of the framework's are parsed all the same.
+    const auto elementsFile = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>"
+                              + repeated ("<a/>", 1000000)
+                              + "<VALUE name=\"windowX\" val=\"1\"/></PROPERTIES>\n";
+    refusedQuickly ("a million elements beside the values (XML)",
+        juce::MemoryBlock (elementsFile.data(), elementsFile.size()), "more than 4096 XML elements");
+
     refusedQuickly ("4 MiB of references (XML)",
         juce::MemoryBlock (referencesFile.data(), referencesFile.size()), "too many references");
     refusedQuickly ("4 MiB of references in a value (binary)",
