@@ -1,4 +1,5 @@
 #include "helpers/EngineFixture.h"
+#include "presets/FileSizeLimit.h"
 #include "settings/SettingsFileCheck.h"
 #include "state/StateBlobCheck.h"
 #include "state/StateFile.h"
@@ -42,6 +43,13 @@ struct Scratch : testing::Test
         auto f = file (name);
         EXPECT_TRUE (f.replaceWithData (bytes.getData(), bytes.getSize()));
         return f;
+    }
+
+    static juce::MemoryBlock contentsOf (const juce::File& f)
+    {
+        juce::MemoryBlock block;
+        f.loadFileAsData (block);
+        return block;
     }
 
     juce::File fifo (const juce::String& name) const
@@ -549,6 +557,45 @@ TEST_F (StateFile, TheSaveDialogStartsInAnExistingFolderAndNeverWritesOverAFolde
         EXPECT_EQ (reason.isEmpty(), juce::String (c.reason).isEmpty()) << c.what << ": " << reason;
         EXPECT_TRUE (reason.contains (c.reason)) << c.what << ": " << reason;
     }
+}
+
+TEST_F (StateFile, ASaveThatDoesNotFitOnTheDiskKeepsTheEarlierFileAndSaysWhy)
+{
+    ZervalAudioProcessor processor;
+    juce::MemoryBlock first, second;
+    processor.getStateInformation (first);
+    setParam (processor, "band8id", -5.0f);
+    processor.getStateInformation (second);
+
+    const auto target = file ("mine.state");
+    ASSERT_TRUE (zerval::state::saveStateFile (target, first).wasOk());
+    ASSERT_EQ (contentsOf (target), first);
+
+    for (const rlim_t limit :
+        { (rlim_t) 0, (rlim_t) 1, (rlim_t) second.getSize() / 2, (rlim_t) second.getSize() - 1 })
+    {
+        const auto reported = zerval::test::runWithFileSizeLimit (limit,
+            [&]
+            {
+                const auto saved = zerval::state::saveStateFile (target, second);
+                return saved.wasOk() ? std::string ("saved") : saved.getErrorMessage().toStdString();
+            });
+
+        EXPECT_EQ (reported, "file too large") << limit;
+        EXPECT_EQ (contentsOf (target), first) << limit;
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0)
+            << "no temporary file is left behind";
+    }
+
+    ASSERT_TRUE (zerval::state::saveStateFile (target, second).wasOk());
+    EXPECT_EQ (contentsOf (target), second);
+
+    // A folder is never replaced, even an empty one.
+    const auto emptyFolder = file ("Documents");
+    ASSERT_TRUE (emptyFolder.createDirectory().wasOk());
+    const auto refused = zerval::state::saveStateFile (emptyFolder, second);
+    EXPECT_TRUE (refused.getErrorMessage().contains ("is a folder")) << refused.getErrorMessage();
+    EXPECT_TRUE (emptyFolder.isDirectory());
 }
 
 TEST (SettingsFuzzSeeds, TheFrameworksFormsPassAndTheFilesThatOnceGotPastTheCheckAreRefused)
