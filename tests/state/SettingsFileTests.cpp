@@ -379,6 +379,37 @@ TEST_F (SettingsFile, ValuesTheFrameworkWouldChokeOnAreRefusedInEveryForm)
         refusedQuickly (juce::String (c.what) + " (binary)", binarySettings (c.values, false), c.reason);
         refusedQuickly (juce::String (c.what) + " (compressed)", binarySettings (c.values, true), c.reason);
     }
+
+    // A compressed stream that breaks off: the framework reads it 2048 bytes at a time and sees
+    // the first 2048 of the 3984 bytes decoded before the error. They end just after a value,
+    // so it reads one more name, empty, and asserts on it.
+    juce::MemoryOutputStream pairs;
+    pairs.writeInt (1000);
+    pairs.write ("k00000001\0"
+                 "1",
+        12);
+
+    for (int i = 0; i < 248; ++i)
+    {
+        const auto key = juce::String ("k") + juce::String (i).paddedLeft ('0', 12);
+        pairs.write (key.toRawUTF8(), 13);
+        pairs.write ("\0"
+                     "1",
+            3);
+    }
+
+    ASSERT_EQ (pairs.getDataSize(), 3984u);
+    juce::MemoryOutputStream brokenOff;
+    brokenOff.write ("CPRP", 4);
+    // A zlib header, one stored block of the pairs, then a block of a type that does not exist.
+    for (const int byte : { 0x78, 0x01, 0x00 })
+        brokenOff.writeByte ((char) byte);
+
+    brokenOff.writeShort ((short) pairs.getDataSize());
+    brokenOff.writeShort ((short) ~pairs.getDataSize());
+    brokenOff << pairs.getMemoryBlock();
+    brokenOff.writeByte (0x07);
+    refusedQuickly ("compressed stream that breaks off", brokenOff.getMemoryBlock(), "empty name");
 }
 
 TEST_F (SettingsFile, ValuesAsTheFrameworksWrapperWritesThemAreRead)
