@@ -77,6 +77,11 @@ namespace
             return "its value " + quoted (pair.key) + " is not a state of at most 1 MiB in base64";
         }
 
+        // The state dialogs start from it, through a constructor that asserts on a path that is
+        // not absolute. The app stores full paths.
+        if (pair.key == stateFileKey && pair.value.isNotEmpty() && ! pair.value.startsWithChar ('/'))
+            return "its value " + quoted (pair.key) + " is not an absolute path";
+
         // Anything that looks like XML is parsed again: the audio set-up when the device
         // manager restores it, every value when the framework writes the file as XML. The text
         // check reads any length in one pass; the parser only sees what passed it.

@@ -32,13 +32,17 @@ inline constexpr size_t maxSettingsElements = 4096;
 /** The key under which the stand-alone app keeps the state, in the framework's base64 form. */
 inline constexpr const char* stateKey = "filterState";
 
+/** The key under which the stand-alone app keeps the path of the last state file saved or loaded. */
+inline constexpr const char* stateFileKey = "lastStateFile";
+
 /** Why the framework must not read this settings file, or an empty string (also when there is
     no file). A file must be a regular file of at most maxBytes; in the framework's binary form
     its contents may not inflate to more than maxBytes either, and as XML it must pass the same
     text check as a stored state. Its values are checked as the framework will use them: at most
     maxSettingsValues of them, UTF-8 with non-empty names, with at most maxSettingsElements XML
     elements in the file and as many again in all its values together; the state ("filterState") empty or a
-    state of at most 1 MiB in the framework's base64 form with a size that matches its data;
+    state of at most 1 MiB in the framework's base64 form with a size that matches its data; the
+    last state file ("lastStateFile") empty or an absolute path;
     every other value at most maxSettingsValueBytes long and, when it starts as XML does, XML
     that passes the stored-state text check and parses. */
 juce::String checkSettingsFile (const juce::File& file, juce::int64 maxBytes);

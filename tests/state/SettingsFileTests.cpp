@@ -308,6 +308,10 @@ TEST_F (SettingsFile, ValuesTheFrameworkWouldChokeOnAreRefusedInEveryForm)
         { "state shorter than its size", { { "filterState", "400.AAAA" } }, "filterState" },
         { "state with foreign characters", { { "filterState", "3.A*AA" } }, "filterState" },
         { "state size with a sign", { { "filterState", "+3.AAAA" } }, "filterState" },
+        // The save and load dialogs start from it, through a constructor that asserts on a path
+        // that is not absolute.
+        { "relative state file path", { { "lastStateFile", "states/mine.state" } }, "absolute path" },
+        { "state file path of a backslash", { { "lastStateFile", "\\mine.state" } }, "absolute path" },
         // The property set looks every key up in a list, and the channel masks are read bit by bit.
         // As XML, the file is refused before it is parsed, for its elements.
         { "60 000 values", manyValues, "more than 256 values", "more than 4096 XML elements" },
