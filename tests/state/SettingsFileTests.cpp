@@ -1,6 +1,7 @@
 #include "helpers/EngineFixture.h"
 #include "presets/FileSizeLimit.h"
 #include "settings/SettingsFileCheck.h"
+#include "settings/SettingsWritable.h"
 #include "state/StateBlobCheck.h"
 #include "state/StateFile.h"
 
@@ -492,6 +493,54 @@ TEST_F (SettingsFile, AnUnreadableFileIsKeptAsideUnderAFreeName)
     withText (settings.getFileName(), "<PROPERTIES/>");
     EXPECT_FALSE (zerval::settings::setAsideIfUnreadable (settings, 1024).needed());
     EXPECT_TRUE (settings.existsAsFile());
+}
+
+TEST_F (SettingsFile, WhereTheFrameworkCannotWriteIsFoundBeforeAnythingIsLost)
+{
+    // Open to the other user below, but for the folder without write permission.
+    ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0777), 0);
+    const auto readOnly = file ("read-only");
+    ASSERT_TRUE (readOnly.createDirectory().wasOk());
+    ASSERT_EQ (::chmod (readOnly.getFullPathName().toRawUTF8(), 0555), 0);
+    withText ("config-file", "not a folder");
+    ASSERT_TRUE (file ("settings-folder").getChildFile ("Zerval.settings").createDirectory().wasOk());
+
+    const struct
+    {
+        const char* what;
+        juce::File settings;
+        const char* reason;
+    } cases[] = {
+        { "a folder that takes files", file ("Zerval.settings"), "" },
+        { "a folder yet to be made", file ("new").getChildFile ("Zerval.settings"), "" },
+        { "a folder without write permission", readOnly.getChildFile ("Zerval.settings"),
+            "no file can be created in" },
+        { "a file where the folder should be", file ("config-file").getChildFile ("Zerval.settings"),
+            "cannot be created" },
+        { "a folder in the settings file's place", file ("settings-folder").getChildFile ("Zerval.settings"),
+            "is a folder" },
+    };
+
+    for (const auto& c : cases)
+    {
+        // As a user without special rights, whom a folder's permissions bind (the tests may run as
+        // root).
+        const auto reason = zerval::test::runWithFileSizeLimit (RLIM_INFINITY,
+            [&]
+            {
+                if (::geteuid() == 0 && (::setgid (65534) != 0 || ::setuid (65534) != 0))
+                    return std::string ("<no other user>");
+
+                return zerval::settings::checkSettingsWritable (c.settings).toStdString();
+            });
+
+        EXPECT_EQ (reason.empty(), juce::String (c.reason).isEmpty()) << c.what << ": " << reason;
+        EXPECT_NE (reason.find (c.reason), std::string::npos) << c.what << ": " << reason;
+    }
+
+    EXPECT_EQ (file ("Zerval.settings").exists(), false) << "the check leaves no file behind";
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
+    ::chmod (readOnly.getFullPathName().toRawUTF8(), 0755);
 }
 
 using StateFile = Scratch;
