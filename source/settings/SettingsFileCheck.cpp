@@ -107,6 +107,9 @@ namespace
 
             if (auto reason = tagCaseProblem (*xml); reason.isNotEmpty())
                 return "in its value " + quoted (pair.key) + ", " + reason;
+
+            if (auto reason = elementAfterTextProblem (*xml); reason.isNotEmpty())
+                return "in its value " + quoted (pair.key) + ", " + reason;
         }
 
         return {};

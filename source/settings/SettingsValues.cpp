@@ -189,6 +189,9 @@ namespace
         if (auto reason = tagCaseProblem (*document); reason.isNotEmpty())
             return { {}, reason };
 
+        if (auto reason = elementAfterTextProblem (*document); reason.isNotEmpty())
+            return { {}, reason };
+
         if (document->getTagName() != "PROPERTIES")
             return result;
 
@@ -225,6 +228,23 @@ juce::String tagCaseProblem (const juce::XmlElement& element)
     for (const auto* child : element.getChildIterator())
         if (auto reason = tagCaseProblem (*child); reason.isNotEmpty())
             return reason;
+
+    return {};
+}
+
+juce::String elementAfterTextProblem (const juce::XmlElement& element)
+{
+    bool afterText = false;
+
+    for (const auto* child : element.getChildIterator())
+    {
+        if (child->isTextElement())
+            afterText = true;
+        else if (afterText)
+            return "its XML holds an element after text";
+        else if (auto reason = elementAfterTextProblem (*child); reason.isNotEmpty())
+            return reason;
+    }
 
     return {};
 }

@@ -32,6 +32,12 @@ juce::String xmlTextProblem (const char* text, size_t length);
     below it spells one of them in other cases, or an empty string. */
 juce::String tagCaseProblem (const juce::XmlElement& element);
 
+/** The framework writes a value's XML on one line, but an element that follows text is written
+    as if lines were wanted, and a long list of its attributes is then broken with the null line
+    end of single-line text: why this element or one below it holds an element after text (a
+    CDATA section included), or an empty string. */
+juce::String elementAfterTextProblem (const juce::XmlElement& element);
+
 /** The elements that the framework's parser would make of XML text, counted without parsing it:
     every '<' that a name follows. Names inside comments and CDATA sections count too, so for text
     that passes xmlTextProblem the count may be higher, never lower. */

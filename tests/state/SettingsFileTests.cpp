@@ -247,6 +247,14 @@ TEST_F (SettingsFile, FilesThatWouldHurtTheFrameworksReaderAreRefused)
         { withBytes ("inflates", compressedSettings (manyLetters)),
             "compressed contents are larger than 65536 bytes" },
         { withBytes ("not-utf8", juce::MemoryBlock ("<PROPERTIES a=\"\xff\"/>", 19)), "UTF-8" },
+        // Written on one line, as the framework writes a value, an element after text breaks a
+        // long list of attributes with a line end that single-line text does not have: a null
+        // pointer, read.
+        { withText ("element-after-text",
+              "<PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP>text<MIDIINPUT name=\""
+                  + juce::String::repeatedString ("x", 70)
+                  + "\" identifier=\"hw:1\"/></DEVICESETUP></VALUE></PROPERTIES>"),
+            "an element after text" },
         // The parser stops at a zero byte: the whole file no longer parses, but its first tag,
         // spelt in other cases, still reaches the framework, which asserts on it.
         { withBytes ("zero-byte", juce::MemoryBlock ("<PROPERTIEs>\0</PROPERTIEs>", 26)), "zero byte" },
@@ -300,6 +308,11 @@ TEST_F (SettingsFile, ValuesTheFrameworkWouldChokeOnAreRefusedInEveryForm)
         { "MIDI input tag in mixed case",
             { { "audioSetup", "<DEVICESETUP><MidiInput identifier=\"hw:1\"/></DEVICESETUP>" } },
             "MIDIINPUT in other cases" },
+        // The device manager's set-up is written back on one line (see above).
+        { "audio set-up with an element after text",
+            { { "audioSetup", "<DEVICESETUP><![CDATA[text]]><MIDIINPUT name=\"" + std::string (70, 'x')
+                                  + "\" identifier=\"hw:1\"/></DEVICESETUP>" } },
+            "an element after text" },
         // The base64 decoder allocates the size it is given before it reads a character.
         { "negative state size", { { "filterState", "-1.AAAA" } }, "filterState" },
         { "state size beyond any number", { { "filterState", "99999999999999999999.AAAA" } }, "filterState" },
