@@ -174,11 +174,11 @@ namespace
         value is the first child element as single-line XML, else the "val" attribute. */
     SettingsValues readXml (const char* text, size_t length, size_t maxValues, size_t maxElements)
     {
-        if (countElements (text, length) > maxElements)
-            return { {}, "it holds more than " + juce::String ((juce::int64) maxElements) + " XML elements" };
-
         if (auto reason = xmlTextProblem (text, length); reason.isNotEmpty())
             return { {}, reason };
+
+        if (countElements (text, length) > maxElements)
+            return { {}, "it holds more than " + juce::String ((juce::int64) maxElements) + " XML elements" };
 
         SettingsValues result;
         const auto document = juce::parseXML (juce::String::fromUTF8 (text, (int) length));
