@@ -40,11 +40,11 @@ inline constexpr const char* stateFileKey = "lastStateFile";
     its contents may not inflate to more than maxBytes either, and as XML it must pass the same
     text check as a stored state. Its values are checked as the framework will use them: at most
     maxSettingsValues of them, UTF-8 with non-empty names, with at most maxSettingsElements XML
-    elements in the file and as many again in all its values together; the state ("filterState") empty or a
-    state of at most 1 MiB in the framework's base64 form with a size that matches its data; the
-    last state file ("lastStateFile") empty or an absolute path;
-    every other value at most maxSettingsValueBytes long and, when it starts as XML does, XML
-    that passes the stored-state text check and parses. */
+    elements in the file and as many again in all its values together; the state
+    ("filterState") empty or a state of at most 1 MiB in the framework's base64 form with a size
+    that matches its data; the last state file ("lastStateFile") empty or an absolute path; every
+    other value at most maxSettingsValueBytes long and, when it starts as XML does, XML that
+    passes the stored-state text check, parses and holds no element after text. */
 juce::String checkSettingsFile (const juce::File& file, juce::int64 maxBytes);
 
 /** The same check on a file's contents. */

@@ -22,9 +22,8 @@ struct SettingsValues
 };
 
 /** Why XML text must not reach the framework's parser, or an empty string: it must be UTF-8
-    without zero bytes,
-    pass the stored-state text check (no declarations, bounded nesting, a structure the parser
-    follows as the check does) and declare no encoding other than UTF-8. */
+    without zero bytes, pass the stored-state text check (no declarations, bounded nesting, a
+    structure the parser follows as the check does) and declare no encoding other than UTF-8. */
 juce::String xmlTextProblem (const char* text, size_t length);
 
 /** The framework matches the tags of settings files and audio set-ups (PROPERTIES, VALUE,
@@ -49,11 +48,11 @@ size_t countElements (const juce::String& text);
 /** Reads a settings file's contents (already in memory, at most maxBytes). The binary forms
     ("PROP", and "CPRP" whose compressed part may inflate to at most maxBytes) are read pair by
     pair as the framework reads them: a count, then zero-terminated key and value strings, up to
-    the count or the end of the data. The XML form must pass the stored-state text check, and
-    gives the "VALUE" elements' values as the framework turns them into strings. Reading stops
-    with an error after maxValues pairs, on text that is not UTF-8 and on an empty key in the
-    binary forms (the framework asserts on both). The XML form is refused, before it is parsed, when it holds
-    more than maxElements elements. */
+    the count or the end of the data. The XML form must pass the stored-state text check and hold
+    at most maxElements elements (counted before it is parsed), and gives the "VALUE" elements'
+    values as the framework turns them into strings. Reading stops with an error after maxValues
+    pairs, on text that is not UTF-8 and on an empty key in the binary forms (the framework
+    asserts on both). */
 SettingsValues readSettingsValues (const juce::MemoryBlock& data, juce::int64 maxBytes, size_t maxValues,
     size_t maxElements);
 } // namespace zerval::settings
