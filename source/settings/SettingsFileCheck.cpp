@@ -55,7 +55,13 @@ namespace
         return characters == (size * 8 + 5) / 6 && std::strspn (data, alphabet) == characters;
     }
 
-    juce::String checkValue (const SettingsValue& pair)
+    juce::String tooManyElements()
+    {
+        return "it holds more than " + juce::String ((juce::int64) maxSettingsElements) + " XML elements";
+    }
+
+    /** elements counts the XML elements of the values checked so far. */
+    juce::String checkValue (const SettingsValue& pair, size_t& elements)
     {
         const auto bytes = pair.value.getNumBytesAsUTF8();
 
@@ -71,6 +77,11 @@ namespace
             return "its value " + quoted (pair.key) + " is not a state of at most 1 MiB in base64";
         }
 
+        // The state dialogs start from it, through a constructor that asserts on a path that is
+        // not absolute. The app stores full paths.
+        if (pair.key == stateFileKey && pair.value.isNotEmpty() && ! pair.value.startsWithChar ('/'))
+            return "its value " + quoted (pair.key) + " is not an absolute path";
+
         // Anything that looks like XML is parsed again: the audio set-up when the device
         // manager restores it, every value when the framework writes the file as XML. The text
         // check reads any length in one pass; the parser only sees what passed it.
@@ -79,6 +90,9 @@ namespace
         if (looksLikeXml)
             if (auto reason = xmlTextProblem (pair.value.toRawUTF8(), bytes); reason.isNotEmpty())
                 return "in its value " + quoted (pair.key) + ", " + reason;
+
+        if (looksLikeXml && (elements += countElements (pair.value)) > maxSettingsElements)
+            return tooManyElements();
 
         if (bytes > maxSettingsValueBytes)
             return "its value " + quoted (pair.key) + " is longer than "
@@ -92,6 +106,9 @@ namespace
                 return "in its value " + quoted (pair.key) + ", its XML is not well-formed";
 
             if (auto reason = tagCaseProblem (*xml); reason.isNotEmpty())
+                return "in its value " + quoted (pair.key) + ", " + reason;
+
+            if (auto reason = elementAfterTextProblem (*xml); reason.isNotEmpty())
                 return "in its value " + quoted (pair.key) + ", " + reason;
         }
 
@@ -120,13 +137,15 @@ juce::String checkSettingsData (const juce::MemoryBlock& data, juce::int64 maxBy
     if ((juce::int64) data.getSize() > maxBytes)
         return "it is larger than " + juce::String (maxBytes) + " bytes";
 
-    const auto read = readSettingsValues (data, maxBytes, maxSettingsValues);
+    const auto read = readSettingsValues (data, maxBytes, maxSettingsValues, maxSettingsElements);
 
     if (read.error.isNotEmpty())
         return read.error;
 
+    size_t elements = 0;
+
     for (const auto& pair : read.values)
-        if (auto reason = checkValue (pair); reason.isNotEmpty())
+        if (auto reason = checkValue (pair, elements); reason.isNotEmpty())
             return reason;
 
     return {};

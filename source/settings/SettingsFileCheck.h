@@ -25,17 +25,26 @@ inline constexpr size_t maxSettingsKeyBytes = 1024;
     The device manager reads its channel masks bit by bit, in time in the square of their length. */
 inline constexpr size_t maxSettingsValueBytes = 64 << 10;
 
+/** Every element of the file and of every value that looks like XML is parsed, copied and
+    written again by the framework: the stand-alone app writes about ten in all. */
+inline constexpr size_t maxSettingsElements = 4096;
+
 /** The key under which the stand-alone app keeps the state, in the framework's base64 form. */
 inline constexpr const char* stateKey = "filterState";
+
+/** The key under which the stand-alone app keeps the path of the last state file saved or loaded. */
+inline constexpr const char* stateFileKey = "lastStateFile";
 
 /** Why the framework must not read this settings file, or an empty string (also when there is
     no file). A file must be a regular file of at most maxBytes; in the framework's binary form
     its contents may not inflate to more than maxBytes either, and as XML it must pass the same
     text check as a stored state. Its values are checked as the framework will use them: at most
-    maxSettingsValues of them, UTF-8 with non-empty names; the state ("filterState") empty or a
-    state of at most 1 MiB in the framework's base64 form with a size that matches its data;
-    every other value at most maxSettingsValueBytes long and, when it starts as XML does, XML
-    that passes the stored-state text check and parses. */
+    maxSettingsValues of them, UTF-8 with non-empty names, with at most maxSettingsElements XML
+    elements in the file and as many again in all its values together; the state
+    ("filterState") empty or a state of at most 1 MiB in the framework's base64 form with a size
+    that matches its data; the last state file ("lastStateFile") empty or an absolute path; every
+    other value at most maxSettingsValueBytes long and, when it starts as XML does, XML that
+    passes the stored-state text check, parses and holds no element after text. */
 juce::String checkSettingsFile (const juce::File& file, juce::int64 maxBytes);
 
 /** The same check on a file's contents. */

@@ -14,60 +14,61 @@ namespace
         return "it holds more than " + juce::String ((juce::int64) maxValues) + " values";
     }
 
-    /** The compressed part of the "CPRP" form, inflated; an error when it inflates to more than
-        maxBytes. */
-    juce::String inflate (const char* compressedData, size_t compressedSize, juce::int64 maxBytes,
-        juce::MemoryBlock& inflated)
+    bool isNameStart (char c) noexcept
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+    }
+
+    /** Why the compressed part of the "CPRP" form must not be read: it inflates to more than
+        maxBytes. Read with nothing kept. */
+    juce::String inflatedSizeProblem (const char* compressedData, size_t compressedSize, juce::int64 maxBytes)
     {
         juce::MemoryInputStream compressed (compressedData, compressedSize, false);
         juce::GZIPDecompressorInputStream gzip (compressed);
-        juce::MemoryOutputStream out (inflated, false);
         char buffer[4096];
+        juce::int64 total = 0;
 
-        for (;;)
-        {
-            const int got = gzip.read (buffer, (int) sizeof (buffer));
-
-            if (got <= 0)
-                return {};
-
-            if ((juce::int64) out.getDataSize() + got > maxBytes)
+        for (int got; (got = gzip.read (buffer, (int) sizeof (buffer))) > 0;)
+            if ((total += got) > maxBytes)
                 return "its compressed contents are larger than " + juce::String (maxBytes) + " bytes";
 
-            out.write (buffer, (size_t) got);
-        }
+        return {};
     }
 
     /** The framework's binary reader: a little-endian count (0 when fewer than four bytes are
         left), then pairs of strings, each up to a zero byte or the end of the data, until the
-        count runs out or the data does. */
-    SettingsValues readBinaryPairs (const char* data, size_t size, size_t maxValues)
+        count runs out or the stream is exhausted. The stream is read through the framework's own
+        buffer of the same size: a compressed stream that breaks off in the middle loses what it
+        decoded in the read that failed, so where its data ends depends on the sizes of the reads.
+        No string is longer than maxBytes. */
+    SettingsValues readBinaryPairs (juce::InputStream& source, juce::int64 maxBytes, size_t maxValues)
     {
+        juce::BufferedInputStream in (source, 2048);
         SettingsValues result;
-        size_t pos = 0;
-        int count = 0;
+        int count = in.readInt();
+        std::string bytes;
 
-        if (size >= 4)
-        {
-            count = (int) juce::ByteOrder::littleEndianInt (data);
-            pos = 4;
-        }
-
+        // A failed read gives a zero byte, as to the framework.
         auto readString = [&] (juce::String& into)
         {
-            const auto* start = data + pos;
-            const auto* zero = static_cast<const char*> (std::memchr (start, 0, size - pos));
-            const auto length = zero != nullptr ? (size_t) (zero - start) : size - pos;
-            pos += zero != nullptr ? length + 1 : length;
+            bytes.clear();
 
-            if (! juce::CharPointer_UTF8::isValidString (start, (int) length))
+            for (char c; (c = in.readByte()) != 0;)
+            {
+                if ((juce::int64) bytes.size() >= maxBytes)
+                    return false;
+
+                bytes += c;
+            }
+
+            if (! juce::CharPointer_UTF8::isValidString (bytes.data(), (int) bytes.size()))
                 return false;
 
-            into = juce::String::fromUTF8 (start, (int) length);
+            into = juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
             return true;
         };
 
-        while (--count >= 0 && pos < size)
+        while (--count >= 0 && ! in.isExhausted())
         {
             if (result.values.size() >= maxValues)
                 return { {}, tooManyValues (maxValues) };
@@ -171,10 +172,13 @@ namespace
 
     /** The framework reads "VALUE" children of a "PROPERTIES" root with a non-empty "name": the
         value is the first child element as single-line XML, else the "val" attribute. */
-    SettingsValues readXml (const char* text, size_t length, size_t maxValues)
+    SettingsValues readXml (const char* text, size_t length, size_t maxValues, size_t maxElements)
     {
         if (auto reason = xmlTextProblem (text, length); reason.isNotEmpty())
             return { {}, reason };
+
+        if (countElements (text, length) > maxElements)
+            return { {}, "it holds more than " + juce::String ((juce::int64) maxElements) + " XML elements" };
 
         SettingsValues result;
         const auto document = juce::parseXML (juce::String::fromUTF8 (text, (int) length));
@@ -183,6 +187,9 @@ namespace
             return result;
 
         if (auto reason = tagCaseProblem (*document); reason.isNotEmpty())
+            return { {}, reason };
+
+        if (auto reason = elementAfterTextProblem (*document); reason.isNotEmpty())
             return { {}, reason };
 
         if (document->getTagName() != "PROPERTIES")
@@ -225,8 +232,29 @@ juce::String tagCaseProblem (const juce::XmlElement& element)
     return {};
 }
 
+juce::String elementAfterTextProblem (const juce::XmlElement& element)
+{
+    bool afterText = false;
+
+    for (const auto* child : element.getChildIterator())
+    {
+        if (child->isTextElement())
+            afterText = true;
+        else if (afterText)
+            return "its XML holds an element after text";
+        else if (auto reason = elementAfterTextProblem (*child); reason.isNotEmpty())
+            return reason;
+    }
+
+    return {};
+}
+
 juce::String xmlTextProblem (const char* text, size_t length)
 {
+    // The parser ends the text at a zero byte and may then read only part of what was checked.
+    if (std::memchr (text, 0, length) != nullptr)
+        return "its text holds a zero byte";
+
     if (! juce::CharPointer_UTF8::isValidString (text, (int) length))
         return "its text is not UTF-8";
 
@@ -242,25 +270,47 @@ juce::String xmlTextProblem (const char* text, size_t length)
     return {};
 }
 
-SettingsValues readSettingsValues (const juce::MemoryBlock& data, juce::int64 maxBytes, size_t maxValues)
+size_t countElements (const char* text, size_t length)
+{
+    size_t count = 0;
+
+    for (const auto* c = static_cast<const char*> (std::memchr (text, '<', length)); c != nullptr;
+         c = static_cast<const char*> (std::memchr (c + 1, '<', length - (size_t) (c + 1 - text))))
+        if (c + 1 < text + length && isNameStart (c[1]))
+            ++count;
+
+    return count;
+}
+
+size_t countElements (const juce::String& text)
+{
+    return countElements (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+SettingsValues readSettingsValues (const juce::MemoryBlock& data, juce::int64 maxBytes, size_t maxValues,
+    size_t maxElements)
 {
     const auto* bytes = static_cast<const char*> (data.getData());
     const auto size = data.getSize();
 
     // The framework tries its binary forms first, known by their magic numbers.
     if (size >= 4 && std::memcmp (bytes, "PROP", 4) == 0)
-        return readBinaryPairs (bytes + 4, size - 4, maxValues);
+    {
+        juce::MemoryInputStream in (bytes + 4, size - 4, false);
+        return readBinaryPairs (in, maxBytes, maxValues);
+    }
 
     if (size >= 4 && std::memcmp (bytes, "CPRP", 4) == 0)
     {
-        juce::MemoryBlock inflated;
-
-        if (auto reason = inflate (bytes + 4, size - 4, maxBytes, inflated); reason.isNotEmpty())
+        if (auto reason = inflatedSizeProblem (bytes + 4, size - 4, maxBytes); reason.isNotEmpty())
             return { {}, reason };
 
-        return readBinaryPairs (static_cast<const char*> (inflated.getData()), inflated.getSize(), maxValues);
+        // Read again as the framework reads it, now that it is known to inflate to little enough.
+        juce::MemoryInputStream compressed (bytes + 4, size - 4, false);
+        juce::GZIPDecompressorInputStream gzip (compressed);
+        return readBinaryPairs (gzip, maxBytes, maxValues);
     }
 
-    return readXml (bytes, size, maxValues);
+    return readXml (bytes, size, maxValues, maxElements);
 }
 } // namespace zerval::settings

@@ -52,6 +52,16 @@ void ZervalStandaloneApp::initialise (const juce::String&)
         return;
     }
 
+    // A logout or kill ends the app as closing its window does, settings saved; from before the
+    // window exists, so that a session that ends while the app starts does not kill it. The
+    // request is handled once the app has started.
+    quitSignals = std::make_unique<zerval::standalone::QuitSignals> (
+        [this]
+        {
+            std::cerr << "zerval: asked to quit by a signal; saving the settings" << std::endl;
+            systemRequestedQuit();
+        });
+
     const auto settingsFile = appProperties.getStorageParameters().getDefaultFile();
     const auto setAside =
         zerval::settings::setAsideIfUnreadable (settingsFile, zerval::settings::maxAppSettingsBytes);
@@ -65,14 +75,6 @@ void ZervalStandaloneApp::initialise (const juce::String&)
     juce::LookAndFeel::setDefaultLookAndFeel (&appSkin);
 
     mainWindow->setVisible (true);
-
-    // A logout or kill ends the app as closing its window does, settings saved.
-    quitSignals = std::make_unique<zerval::standalone::QuitSignals> (
-        [this]
-        {
-            std::cerr << "zerval: asked to quit by a signal; saving the settings" << std::endl;
-            systemRequestedQuit();
-        });
 
     if (setAside.needed())
     {

@@ -78,8 +78,10 @@ void ZervalStandaloneWindow::saveState (const juce::File& file)
     juce::MemoryBlock data;
     holder.processor->getStateInformation (data);
 
-    if (! file.replaceWithData (data.getData(), data.getSize()))
-        zerval::ui::showNotice ("Error whilst saving", "Couldn't write " + file.getFullPathName() + ".",
+    if (const auto saved = zerval::state::saveStateFile (file, data); saved.failed())
+        zerval::ui::showNotice ("Error whilst saving",
+            "Couldn't write " + file.getFullPathName() + " (" + saved.getErrorMessage()
+                + "). Any earlier file of that name is unchanged.",
             this);
 }
 

@@ -1,5 +1,7 @@
 #include "state/StateFile.h"
 
+#include "files/AtomicFile.h"
+
 namespace zerval::state
 {
 juce::Result loadStateFile (const juce::File& file, StateStore& store)
@@ -38,5 +40,15 @@ juce::String checkStateFileTarget (const juce::File& file)
         return file.getFullPathName() + " is the documents folder";
 
     return {};
+}
+
+juce::Result saveStateFile (const juce::File& file, const juce::MemoryBlock& state)
+{
+    if (const auto reason = checkStateFileTarget (file); reason.isNotEmpty())
+        return juce::Result::fail (reason);
+
+    // The framework's writer would report success after a failed flush, having put a file cut
+    // short in place of the earlier one.
+    return files::replaceFileAtomically (file, state.getData(), state.getSize());
 }
 } // namespace zerval::state

@@ -22,4 +22,9 @@ juce::File initialStateFile (const juce::File& lastFile);
     exists or the documents folder, which must stay free to become a folder even before it
     exists. */
 juce::String checkStateFileTarget (const juce::File& file);
+
+/** Writes a state to a file chosen in the save dialog: refused when checkStateFileTarget gives a
+    reason; otherwise the file is replaced whole or, on a full disk or any other write failure,
+    left as it was. The result says why it was not written. */
+juce::Result saveStateFile (const juce::File& file, const juce::MemoryBlock& state);
 } // namespace zerval::state

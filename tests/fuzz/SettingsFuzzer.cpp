@@ -1,10 +1,12 @@
 // libFuzzer target: the stand-alone app's settings file as the check sees it, and what the
 // framework then does with a file the check passed: it loads it, reads the audio set-up (channel
-// masks and MIDI inputs as the device manager reads them), decodes the stored state, and writes
-// the file again in the app's XML form and in the binary form.
+// masks and MIDI inputs as the device manager reads them, and the copy it keeps and writes back),
+// decodes the stored state and hands it to the state check, builds the state dialogs' starting
+// file, and writes the file again in the app's XML form and in the binary form.
 
 #include "FuzzSupport.h"
 #include "settings/SettingsFileCheck.h"
+#include "state/StateBlobCheck.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -43,6 +45,10 @@ void readAudioSetup (const juce::XmlElement& xml)
 
     for (auto* input : xml.getChildWithTagNameIterator ("MIDIINPUT"))
         juce::ignoreUnused (input->getStringAttribute ("identifier"));
+
+    // The device manager keeps a copy of the set-up it was given, and stores it again at the end.
+    const juce::XmlElement kept (xml);
+    juce::ignoreUnused (kept.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
 }
 } // namespace
 
@@ -67,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
         juce::MemoryBlock state;
 
-        if (state.fromBase64Encoding (settings.getValue ("filterState")))
-            juce::ignoreUnused (state.getSize());
+        if (state.fromBase64Encoding (settings.getValue ("filterState")) && state.getSize() > 0)
+            juce::ignoreUnused (zerval::state::checkStateBlob (state.getData(), state.getSize(), "PARAMS"));
 
         juce::ignoreUnused (settings.getIntValue ("windowX"), settings.getIntValue ("windowY"),
             settings.getBoolValue ("shouldMuteInput", true),

@@ -1,5 +1,7 @@
 #include "helpers/EngineFixture.h"
+#include "presets/FileSizeLimit.h"
 #include "settings/SettingsFileCheck.h"
+#include "settings/SettingsWritable.h"
 #include "state/StateBlobCheck.h"
 #include "state/StateFile.h"
 
@@ -42,6 +44,13 @@ struct Scratch : testing::Test
         auto f = file (name);
         EXPECT_TRUE (f.replaceWithData (bytes.getData(), bytes.getSize()));
         return f;
+    }
+
+    static juce::MemoryBlock contentsOf (const juce::File& f)
+    {
+        juce::MemoryBlock block;
+        f.loadFileAsData (block);
+        return block;
     }
 
     juce::File fifo (const juce::String& name) const
@@ -132,6 +141,17 @@ juce::MemoryBlock xmlSettings (const std::vector<std::pair<std::string, std::str
 
     out << "</PROPERTIES>\n";
     return out.getMemoryBlock();
+}
+
+std::string repeated (const std::string& text, size_t times)
+{
+    std::string all;
+    all.reserve (text.size() * times);
+
+    for (size_t i = 0; i < times; ++i)
+        all += text;
+
+    return all;
 }
 
 std::string nestedElements (int depth)
@@ -227,6 +247,17 @@ TEST_F (SettingsFile, FilesThatWouldHurtTheFrameworksReaderAreRefused)
         { withBytes ("inflates", compressedSettings (manyLetters)),
             "compressed contents are larger than 65536 bytes" },
         { withBytes ("not-utf8", juce::MemoryBlock ("<PROPERTIES a=\"\xff\"/>", 19)), "UTF-8" },
+        // Written on one line, as the framework writes a value, an element after text breaks a
+        // long list of attributes with a line end that single-line text does not have: a null
+        // pointer, read.
+        { withText ("element-after-text",
+              "<PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP>text<MIDIINPUT name=\""
+                  + juce::String::repeatedString ("x", 70)
+                  + "\" identifier=\"hw:1\"/></DEVICESETUP></VALUE></PROPERTIES>"),
+            "an element after text" },
+        // The parser stops at a zero byte: the whole file no longer parses, but its first tag,
+        // spelt in other cases, still reaches the framework, which asserts on it.
+        { withBytes ("zero-byte", juce::MemoryBlock ("<PROPERTIEs>\0</PROPERTIEs>", 26)), "zero byte" },
     };
 
     for (const auto& c : cases)
@@ -247,6 +278,12 @@ TEST_F (SettingsFile, ValuesTheFrameworkWouldChokeOnAreRefusedInEveryForm)
 
     for (int i = 0; i < 60000; ++i)
         manyValues.push_back ({ "key" + std::to_string (i), "1" });
+
+    // The framework's save parses every value that looks like XML.
+    Pairs elementValues;
+
+    for (int i = 0; i < 8; ++i)
+        elementValues.push_back ({ "setup" + std::to_string (i), "<a>" + repeated ("<b/>", 600) + "</a>" });
 
     // Each set of values goes into the XML, binary and compressed binary forms.
     struct Case
@@ -271,6 +308,11 @@ TEST_F (SettingsFile, ValuesTheFrameworkWouldChokeOnAreRefusedInEveryForm)
         { "MIDI input tag in mixed case",
             { { "audioSetup", "<DEVICESETUP><MidiInput identifier=\"hw:1\"/></DEVICESETUP>" } },
             "MIDIINPUT in other cases" },
+        // The device manager's set-up is written back on one line (see above).
+        { "audio set-up with an element after text",
+            { { "audioSetup", "<DEVICESETUP><![CDATA[text]]><MIDIINPUT name=\"" + std::string (70, 'x')
+                                  + "\" identifier=\"hw:1\"/></DEVICESETUP>" } },
+            "an element after text" },
         // The base64 decoder allocates the size it is given before it reads a character.
         { "negative state size", { { "filterState", "-1.AAAA" } }, "filterState" },
         { "state size beyond any number", { { "filterState", "99999999999999999999.AAAA" } }, "filterState" },
@@ -280,10 +322,21 @@ TEST_F (SettingsFile, ValuesTheFrameworkWouldChokeOnAreRefusedInEveryForm)
         { "state shorter than its size", { { "filterState", "400.AAAA" } }, "filterState" },
         { "state with foreign characters", { { "filterState", "3.A*AA" } }, "filterState" },
         { "state size with a sign", { { "filterState", "+3.AAAA" } }, "filterState" },
+        // The save and load dialogs start from it, through a constructor that asserts on a path
+        // that is not absolute.
+        { "relative state file path", { { "lastStateFile", "states/mine.state" } }, "absolute path" },
+        { "state file path of a backslash", { { "lastStateFile", "\\mine.state" } }, "absolute path" },
         // The property set looks every key up in a list, and the channel masks are read bit by bit.
-        { "60 000 values", manyValues, "more than 256 values" },
+        // As XML, the file is refused before it is parsed, for its elements.
+        { "60 000 values", manyValues, "more than 256 values", "more than 4096 XML elements" },
         { "800 000-character channel mask", { { "audioSetup", deviceSetup (800000) } }, "longer than" },
         { "800 000-character plain value", { { "windowX", std::string (800000, '7') } }, "longer than" },
+        // Every element is parsed, copied and written again, by the device manager and by the
+        // framework's save.
+        { "audio set-up of 5 000 elements",
+            { { "audioSetup", "<DEVICESETUP>" + repeated ("<MIDIINPUT/>", 5000) + "</DEVICESETUP>" } },
+            "more than 4096 XML elements", "too many references" },
+        { "values of 600 elements each", elementValues, "more than 4096 XML elements" },
     };
 
     auto refusedQuickly =
@@ -318,6 +371,13 @@ TEST_F (SettingsFile, ValuesTheFrameworkWouldChokeOnAreRefusedInEveryForm)
     const auto referencesFile =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE name=\"text\" val=\"" + references
         + "\"/></PROPERTIES>\n";
+    // Elements of no value of the framework's are parsed all the same.
+    const auto elementsFile = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>"
+                              + repeated ("<a/>", 1000000)
+                              + "<VALUE name=\"windowX\" val=\"1\"/></PROPERTIES>\n";
+    refusedQuickly ("a million elements beside the values (XML)",
+        juce::MemoryBlock (elementsFile.data(), elementsFile.size()), "more than 4096 XML elements");
+
     refusedQuickly ("4 MiB of references (XML)",
         juce::MemoryBlock (referencesFile.data(), referencesFile.size()), "too many references");
     refusedQuickly ("4 MiB of references in a value (binary)",
@@ -337,6 +397,37 @@ TEST_F (SettingsFile, ValuesTheFrameworkWouldChokeOnAreRefusedInEveryForm)
         refusedQuickly (juce::String (c.what) + " (binary)", binarySettings (c.values, false), c.reason);
         refusedQuickly (juce::String (c.what) + " (compressed)", binarySettings (c.values, true), c.reason);
     }
+
+    // A compressed stream that breaks off: the framework reads it 2048 bytes at a time and sees
+    // the first 2048 of the 3984 bytes decoded before the error. They end just after a value,
+    // so it reads one more name, empty, and asserts on it.
+    juce::MemoryOutputStream pairs;
+    pairs.writeInt (1000);
+    pairs.write ("k00000001\0"
+                 "1",
+        12);
+
+    for (int i = 0; i < 248; ++i)
+    {
+        const auto key = juce::String ("k") + juce::String (i).paddedLeft ('0', 12);
+        pairs.write (key.toRawUTF8(), 13);
+        pairs.write ("\0"
+                     "1",
+            3);
+    }
+
+    ASSERT_EQ (pairs.getDataSize(), 3984u);
+    juce::MemoryOutputStream brokenOff;
+    brokenOff.write ("CPRP", 4);
+    // A zlib header, one stored block of the pairs, then a block of a type that does not exist.
+    for (const int byte : { 0x78, 0x01, 0x00 })
+        brokenOff.writeByte ((char) byte);
+
+    brokenOff.writeShort ((short) pairs.getDataSize());
+    brokenOff.writeShort ((short) ~pairs.getDataSize());
+    brokenOff << pairs.getMemoryBlock();
+    brokenOff.writeByte (0x07);
+    refusedQuickly ("compressed stream that breaks off", brokenOff.getMemoryBlock(), "empty name");
 }
 
 TEST_F (SettingsFile, ValuesAsTheFrameworksWrapperWritesThemAreRead)
@@ -415,6 +506,54 @@ TEST_F (SettingsFile, AnUnreadableFileIsKeptAsideUnderAFreeName)
     withText (settings.getFileName(), "<PROPERTIES/>");
     EXPECT_FALSE (zerval::settings::setAsideIfUnreadable (settings, 1024).needed());
     EXPECT_TRUE (settings.existsAsFile());
+}
+
+TEST_F (SettingsFile, WhereTheFrameworkCannotWriteIsFoundBeforeAnythingIsLost)
+{
+    // Open to the other user below, but for the folder without write permission.
+    ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0777), 0);
+    const auto readOnly = file ("read-only");
+    ASSERT_TRUE (readOnly.createDirectory().wasOk());
+    ASSERT_EQ (::chmod (readOnly.getFullPathName().toRawUTF8(), 0555), 0);
+    withText ("config-file", "not a folder");
+    ASSERT_TRUE (file ("settings-folder").getChildFile ("Zerval.settings").createDirectory().wasOk());
+
+    const struct
+    {
+        const char* what;
+        juce::File settings;
+        const char* reason;
+    } cases[] = {
+        { "a folder that takes files", file ("Zerval.settings"), "" },
+        { "a folder yet to be made", file ("new").getChildFile ("Zerval.settings"), "" },
+        { "a folder without write permission", readOnly.getChildFile ("Zerval.settings"),
+            "no file can be created in" },
+        { "a file where the folder should be", file ("config-file").getChildFile ("Zerval.settings"),
+            "cannot be created" },
+        { "a folder in the settings file's place", file ("settings-folder").getChildFile ("Zerval.settings"),
+            "is a folder" },
+    };
+
+    for (const auto& c : cases)
+    {
+        // As a user without special rights, whom a folder's permissions bind (the tests may run as
+        // root).
+        const auto reason = zerval::test::runWithFileSizeLimit (RLIM_INFINITY,
+            [&]
+            {
+                if (::geteuid() == 0 && (::setgid (65534) != 0 || ::setuid (65534) != 0))
+                    return std::string ("<no other user>");
+
+                return zerval::settings::checkSettingsWritable (c.settings).toStdString();
+            });
+
+        EXPECT_EQ (reason.empty(), juce::String (c.reason).isEmpty()) << c.what << ": " << reason;
+        EXPECT_NE (reason.find (c.reason), std::string::npos) << c.what << ": " << reason;
+    }
+
+    EXPECT_EQ (file ("Zerval.settings").exists(), false) << "the check leaves no file behind";
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
+    ::chmod (readOnly.getFullPathName().toRawUTF8(), 0755);
 }
 
 using StateFile = Scratch;
@@ -515,6 +654,45 @@ TEST_F (StateFile, TheSaveDialogStartsInAnExistingFolderAndNeverWritesOverAFolde
         EXPECT_EQ (reason.isEmpty(), juce::String (c.reason).isEmpty()) << c.what << ": " << reason;
         EXPECT_TRUE (reason.contains (c.reason)) << c.what << ": " << reason;
     }
+}
+
+TEST_F (StateFile, ASaveThatDoesNotFitOnTheDiskKeepsTheEarlierFileAndSaysWhy)
+{
+    ZervalAudioProcessor processor;
+    juce::MemoryBlock first, second;
+    processor.getStateInformation (first);
+    setParam (processor, "band8id", -5.0f);
+    processor.getStateInformation (second);
+
+    const auto target = file ("mine.state");
+    ASSERT_TRUE (zerval::state::saveStateFile (target, first).wasOk());
+    ASSERT_EQ (contentsOf (target), first);
+
+    for (const rlim_t limit :
+        { (rlim_t) 0, (rlim_t) 1, (rlim_t) second.getSize() / 2, (rlim_t) second.getSize() - 1 })
+    {
+        const auto reported = zerval::test::runWithFileSizeLimit (limit,
+            [&]
+            {
+                const auto saved = zerval::state::saveStateFile (target, second);
+                return saved.wasOk() ? std::string ("saved") : saved.getErrorMessage().toStdString();
+            });
+
+        EXPECT_EQ (reported, "file too large") << limit;
+        EXPECT_EQ (contentsOf (target), first) << limit;
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0)
+            << "no temporary file is left behind";
+    }
+
+    ASSERT_TRUE (zerval::state::saveStateFile (target, second).wasOk());
+    EXPECT_EQ (contentsOf (target), second);
+
+    // A folder is never replaced, even an empty one.
+    const auto emptyFolder = file ("Documents");
+    ASSERT_TRUE (emptyFolder.createDirectory().wasOk());
+    const auto refused = zerval::state::saveStateFile (emptyFolder, second);
+    EXPECT_TRUE (refused.getErrorMessage().contains ("is a folder")) << refused.getErrorMessage();
+    EXPECT_TRUE (emptyFolder.isDirectory());
 }
 
 TEST (SettingsFuzzSeeds, TheFrameworksFormsPassAndTheFilesThatOnceGotPastTheCheckAreRefused)
