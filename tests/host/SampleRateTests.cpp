@@ -1,58 +1,14 @@
 #include "HostTest.h"
+#include "helpers/HangGuard.h"
 
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
-#include <mutex>
-#include <thread>
 
 using namespace zerval::host;
 
 namespace
 {
-/** Ends the whole run when the scope is not left within the time given: a plug-in that hangs
-    while a host instantiates or prepares it would otherwise hold the suite for ever. */
-class HangWatch
-{
-public:
-    HangWatch (const juce::String& what, std::chrono::seconds limit)
-        : watcher (
-            [this, what, limit]
-            {
-                std::unique_lock<std::mutex> lock (mutex);
-
-                if (! done.wait_for (lock, limit, [this] { return finished; }))
-                {
-                    std::fprintf (stderr, "%s did not finish within %d s\n", what.toRawUTF8(),
-                        (int) limit.count());
-                    std::fflush (stderr);
-                    std::_Exit (1);
-                }
-            })
-    {
-    }
-
-    ~HangWatch()
-    {
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            finished = true;
-        }
-
-        done.notify_one();
-        watcher.join();
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    std::thread watcher;
-};
-
 float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
     float largest = 0.0f;
@@ -106,7 +62,7 @@ TEST_P (SampleRates, UnsupportedRatesPassTheAudioThroughWithoutHanging)
             continue;
 
         const auto what = juce::String (formatName (GetParam())) + " at " + juce::String (c.rate) + " Hz";
-        const HangWatch watch (what, std::chrono::seconds (120));
+        const zerval::test::HangGuard watch (what.toStdString(), std::chrono::seconds (120));
 
         load (GetParam(), c.rate, 512);
         ASSERT_FALSE (HasFatalFailure()) << what;

@@ -308,7 +308,7 @@ struct TickGaps : public juce::Timer
 // every file: the window froze for as long as the scan ran. The bound only catches such a freeze.
 TEST_F (LargeFolderBrowser, TheMessageThreadKeepsRunningWhileALargeFolderIsListed)
 {
-    const HangGuard guard ("listing a large folder", 300000);
+    const HangGuard guard ("listing a large folder", std::chrono::minutes (5));
     auto browser = openBrowser();
     TickGaps gaps;
     gaps.startTimer (5);
@@ -325,7 +325,7 @@ TEST_F (LargeFolderBrowser, TheMessageThreadKeepsRunningWhileALargeFolderIsListe
 // the scan to end.
 TEST_F (LargeFolderBrowser, ClosingTheBrowserWhileItScansReturnsPromptly)
 {
-    const HangGuard guard ("closing the browser mid-scan", 300000);
+    const HangGuard guard ("closing the browser mid-scan", std::chrono::minutes (5));
 
     for (const int rows : { 0, 1 })
     {
@@ -349,7 +349,7 @@ TEST_F (LargeFolderBrowser, ClosingTheBrowserWhileItScansReturnsPromptly)
 
 TEST_F (LargeFolderBrowser, ARescanKeepsTheListWhereItWasScrolledTo)
 {
-    const HangGuard guard ("rescanning a large folder", 300000);
+    const HangGuard guard ("rescanning a large folder", std::chrono::minutes (5));
     auto browser = openBrowser();
     ASSERT_TRUE (pumpUntil ([&browser] { return numRows (*browser) == count; }, 120000));
 

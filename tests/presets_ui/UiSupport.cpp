@@ -2,10 +2,6 @@
 
 #include "presets/PresetFiles.h"
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-
 namespace juce
 {
 // The message loop's own single step (juce_events); modal loops are off in this build, so
@@ -120,34 +116,6 @@ juce::Image paintToImage (int width, int height, const std::function<void (juce:
     juce::Graphics g (image);
     painter (g);
     return image;
-}
-
-HangGuard::HangGuard (const char* what, int timeoutMilliseconds)
-    : watcher (
-        [this, what, timeoutMilliseconds]
-        {
-            std::unique_lock<std::mutex> held (lock);
-
-            if (! finishedChanged.wait_for (held, std::chrono::milliseconds (timeoutMilliseconds),
-                    [this] { return finished; }))
-            {
-                std::fprintf (stderr, "%s: still running after %d ms, given up\n", what, timeoutMilliseconds);
-                std::fflush (stderr);
-                std::_Exit (EXIT_FAILURE);
-            }
-        })
-{
-}
-
-HangGuard::~HangGuard()
-{
-    {
-        const std::lock_guard<std::mutex> held (lock);
-        finished = true;
-    }
-
-    finishedChanged.notify_all();
-    watcher.join();
 }
 
 PresetUiTest::PresetUiTest()

@@ -1,16 +1,14 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "helpers/HangGuard.h"
 #include "presets/TempFolder.h"
 #include "ui/BrowserToggle.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 namespace zerval::test
 {
@@ -42,22 +40,6 @@ juce::Button* findButton (juce::Component& parent, const juce::String& text);
 
 /** Paints into a fresh transparent image. */
 juce::Image paintToImage (int width, int height, const std::function<void (juce::Graphics&)>& painter);
-
-/** Ends the test program with a message when the scope is still running after the given time.
-        A message thread that is blocked never comes back to a time-out of its own, so without this
-        a hang would only end at the test runner's limit. */
-class HangGuard
-{
-public:
-    HangGuard (const char* what, int timeoutMilliseconds);
-    ~HangGuard();
-
-private:
-    std::mutex lock;
-    std::condition_variable finishedChanged;
-    bool finished = false;
-    std::thread watcher;
-};
 
 /** The flag an editor keeps for the browser, for components tested without an editor. */
 struct BrowserFlag : public ui::BrowserToggle
