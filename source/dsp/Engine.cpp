@@ -51,6 +51,9 @@ void Engine::Path::reset() noexcept
         for (auto& filter : phases)
             filter.reset();
 
+    for (auto& shaper : bandShapers)
+        shaper.reset();
+
     oversampler.reset();
     inputConvolver.reset();
     outputConvolver.reset();
@@ -67,6 +70,10 @@ bool Engine::Path::isFinite() const noexcept
         for (auto& filter : phases)
             if (! filter.isFinite())
                 return false;
+
+    for (auto& shaper : bandShapers)
+        if (! shaper.isFinite())
+            return false;
 
     return oversampler.isFinite() && inputConvolver.isFinite() && outputConvolver.isFinite();
 }
@@ -87,6 +94,9 @@ void Engine::prepare (double newSampleRate, int newNumChannels, const ConsoleRes
     highPassFade.setLength (crossfadeLength);
     lowPassFade.setLength (crossfadeLength);
     gain.setRampLength ((int) std::floor (gainRampSeconds * sampleRate));
+
+    for (int factor = 1; factor <= Oversampler::maxFactor; ++factor)
+        levelReleases[(size_t) factor] = AntialiasedShaper::levelReleaseAt (sampleRate * factor);
 
     for (auto& path : paths)
     {
@@ -157,8 +167,12 @@ void Engine::clearStage (int section) noexcept
             set[(size_t) section].reset();
 
         if (isBand (section))
+        {
             for (auto& filter : path.bandPhases[(size_t) (section - lowShelfSection)])
                 filter.reset();
+
+            path.bandShapers[(size_t) (section - lowShelfSection)].reset();
+        }
     }
 }
 
@@ -269,7 +283,13 @@ void Engine::startCrossfade (const Character& next) noexcept
     if (from.character.oversampling == next.oversampling)
     {
         to.bandPhases = from.bandPhases;
+        to.bandShapers = from.bandShapers;
         to.oversampler.copyStateFrom (from.oversampler);
+
+        // The other curve has its own gain at the same level.
+        if (from.character.mode != next.mode)
+            for (auto& shaper : to.bandShapers)
+                shaper.forgetLevel();
     }
     else
     {
@@ -314,6 +334,10 @@ void Engine::moveBandsToRate (const Path& from, Path& to) noexcept
             for (int phase = 0; phase < newFactor; ++phase)
                 to.bandPhases[band][(size_t) phase] = oldPhase (phase);
     }
+
+    // The shaping starts afresh at the new rate.
+    for (auto& shaper : to.bandShapers)
+        shaper.reset();
 
     // The new oversampler settles on the last samples that went into the band chain.
     to.oversampler.setFactor (newFactor);
@@ -393,15 +417,21 @@ void Engine::runOversampledBands (Path& path, StereoSample* data, int numFrames)
     const int factor = path.character.oversampling;
     const SaturationCurve& curve = path.character.mode == Mode::console ? consoleCurve : classicCurve;
 
+    const double release = levelReleases[(size_t) factor];
+    StereoSample* change = changeWork.data();
+
     for (int s = lowShelfSection; s <= highShelfSection; ++s)
     {
-        auto* phases = path.bandPhases[(size_t) (s - lowShelfSection)].data();
+        const auto band = (size_t) (s - lowShelfSection);
+        auto* phases = path.bandPhases[band].data();
         const auto& c = coefficients[(size_t) s];
 
         if (factor == 2)
-            StereoBiquad::processShapedPhases<2> (phases, data, changeWork.data(), numFrames, c, curve);
+            StereoBiquad::changesOfPhases<2> (phases, data, change, numFrames, c);
         else
-            StereoBiquad::processShapedPhases<4> (phases, data, changeWork.data(), numFrames, c, curve);
+            StereoBiquad::changesOfPhases<4> (phases, data, change, numFrames, c);
+
+        path.bandShapers[band].addShaped (data, change, numFrames * factor, curve, release);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/AntialiasedShaper.h"
 #include "dsp/BandGlide.h"
 #include "dsp/ConsoleResponses.h"
 #include "dsp/EngineSettings.h"
@@ -33,8 +34,9 @@ namespace zerval::dsp
 
     With oversampling, the first stereo pair's five bands and their saturation run at 2 or 4
     times the rate. Each band runs its base-rate design once per phase, as F(z²) or F(z⁴), so the
-    curve below the base rate's Nyquist frequency is exactly the one without oversampling. The
-    high- and low-pass and the console convolutions stay at the base rate.
+    curve below the base rate's Nyquist frequency is exactly the one without oversampling, and its
+    saturation is anti-aliased (AntialiasedShaper). The high- and low-pass and the console
+    convolutions stay at the base rate.
 
     prepare() allocates; process() allocates nothing, locks nothing and makes no system call. */
 class Engine
@@ -100,6 +102,7 @@ private:
         std::vector<std::array<StereoBiquad, numSections>> filters; // one set per channel pair
         Oversampler oversampler; // first pair only
         std::array<std::array<StereoBiquad, Oversampler::maxFactor>, numBands> bandPhases; // the same
+        std::array<AntialiasedShaper, numBands> bandShapers; // their saturation when oversampled
         PartitionedConvolver inputConvolver, outputConvolver; // first pair only
 
         void reset() noexcept;
@@ -141,6 +144,7 @@ private:
     bool bandsRun = true;
     GainRamp gain;
     SaturationCurve classicCurve { 1.0f }, consoleCurve { 5.0f };
+    std::array<double, Oversampler::maxFactor + 1> levelReleases {}; // the shapers', by factor
 
     std::vector<StereoSample> work, fadeWork, stageWork, oversampledWork;
     std::vector<StereoSample> changeWork; // the band changes, before their shaping

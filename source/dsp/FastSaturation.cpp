@@ -43,9 +43,17 @@ namespace
                 c[2] = 3.0 * (y1 - y0) - 2.0 * m0 - m1;
                 c[3] = 2.0 * (y0 - y1) + m0 + m1;
             }
+
+            for (int j = 0; j + 1 < SaturationCurve::numSegments; ++j)
+            {
+                const auto* c = values.data() + 4 * j;
+                integrals[(size_t) j + 1] =
+                    integrals[(size_t) j] + SaturationCurve::integralOfSegment (c[0], c[1], c[2], c[3], 1.0);
+            }
         }
 
         alignas (32) std::array<double, 4 * SaturationCurve::numSegments> values {};
+        std::array<double, SaturationCurve::numSegments> integrals {};
     };
 
     const Segments sharedSegments;
@@ -57,6 +65,7 @@ SaturationCurve::SaturationCurve (float drive) noexcept
                             * numSegments / maxArgument)
     , outputScale (1.0 / (static_cast<double> (drive) * outputNormaliser))
     , segments (sharedSegments.values.data())
+    , integrals (sharedSegments.integrals.data())
 {
 }
 } // namespace zerval::dsp

@@ -44,13 +44,14 @@ struct StereoBiquad
         addShaped (data, change, numFrames, shape);
     }
 
-    /** Like processShaped, for a signal at `Phases` times the filters' rate: filter p takes the
-        samples p, p + Phases, p + 2 Phases … of numFrames × Phases samples, so together they are
-        F(z^Phases), which has F's response below the lower rate's Nyquist frequency. Their
-        recursions are independent and run interleaved, each exactly as processShaped runs. */
-    template <int Phases, typename Shape>
-    static void processShapedPhases (StereoBiquad* filters, StereoSample* data, StereoSample* change,
-        int numFrames, const BiquadCoefficients& c, const Shape& shape) noexcept
+    /** The recursion of processShaped, for a signal at `Phases` times the filters' rate: filter p
+        takes the samples p, p + Phases, p + 2 Phases … of numFrames × Phases samples, so together
+        they are F(z^Phases), which has F's response below the lower rate's Nyquist frequency.
+        Their recursions are independent and run interleaved, each exactly as processShaped runs
+        it. The changes F(x) − x are left in `change`, for the caller to shape and add. */
+    template <int Phases>
+    static void changesOfPhases (StereoBiquad* filters, const StereoSample* data, StereoSample* change,
+        int numFrames, const BiquadCoefficients& c) noexcept
     {
         const StereoSample b0 = splat (c.b0), b1 = splat (c.b1), b2 = splat (c.b2), a1 = splat (c.a1),
                            a2 = splat (c.a2);
@@ -83,8 +84,6 @@ struct StereoBiquad
             filters[p].y1 = sy1[p];
             filters[p].y2 = sy2[p];
         }
-
-        addShaped (data, change, numFrames * Phases, shape);
     }
 
 private:

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <vector>
 
 using namespace zerval::dsp;
@@ -136,16 +137,16 @@ zerval::test::Aliasing aliasingThroughEngine (const ControlValues& values, doubl
 TEST (Oversampling, ClassicAliasesBelowMinus60DbAt2xAndMinus90DbAt4xAcrossTheBand)
 {
     // The loud case at 9 kHz, then a sweep of tones over the whole band with the same settings.
-    // Above a few kHz the curve's 5th, 7th and 9th harmonics pass the higher rate's own Nyquist
-    // frequency and fold into the band, at the level they have: there 2x and 4x only improve on
-    // no oversampling, by at least 10 and 40 dB.
+    // 4x keeps every alias below −90 dB at every tone. At 2x, above 15 kHz the curve's harmonics
+    // from the 5th up pass the higher rate's own Nyquist frequency close to it, where the
+    // anti-aliased curve takes the least off: there 2x stays 25 dB under no oversampling.
     constexpr double rate = 44100.0;
     struct Case
     {
         int choice;
         double foldsAboveHz, limitDb, improvementDb;
     };
-    const Case cases[] = { { 1, 9000.0, -60.0, 10.0 }, { 2, 11000.0, -90.0, 40.0 } };
+    const Case cases[] = { { 1, 15000.0, -60.0, 25.0 }, { 2, 20000.0, -90.0, 0.0 } };
     const double tones[] = { 9000.0, 20.0, 60.0, 200.0, 600.0, 1500.0, 3000.0, 5000.0, 7000.0, 9500.0,
         11000.0, 13000.0, 15000.0, 17000.0, 19000.0, 20000.0 };
 
@@ -160,4 +161,50 @@ TEST (Oversampling, ClassicAliasesBelowMinus60DbAt2xAndMinus90DbAt4xAcrossTheBan
             EXPECT_LT (a.largestDb, limit) << (1 << c.choice) << "x, " << hz << " Hz";
         }
     }
+}
+
+namespace
+{
+/** A quiet tone's complex gain through the engine, at one of its exact bins. */
+std::complex<double> quietToneGain (const ControlValues& values, double hz, double rate)
+{
+    ConsoleResponses unity;
+    unity.input = unity.output = { 1.0f };
+    Engine engine;
+    engine.prepare (rate, 2, unity);
+    engine.setSettings (settingsFor (values, rate));
+
+    const int warmUp = 8192, length = 8820; // 8820 samples hold a whole number of 5 Hz cycles
+    std::vector<float> left ((size_t) (warmUp + length)), right (left.size());
+    for (size_t i = 0; i < left.size(); ++i)
+        left[i] = right[i] = (float) (1e-4 * std::sin (2.0 * M_PI * hz * (double) i / rate));
+
+    float* channels[] = { left.data(), right.data() };
+    engine.process (channels, 2, (int) left.size());
+    std::complex<double> sum;
+    for (int i = 0; i < length; ++i)
+        sum += (double) left[(size_t) (warmUp + i)] * std::polar (1.0, -2.0 * M_PI * hz * i / rate);
+    return sum / (0.5e-4 * length);
+}
+} // namespace
+
+TEST (Oversampling, QuietSignalsFollowTheEqCurveOfNoOversamplingAtEveryFrequency)
+{
+    // A −80 dBFS tone stays on the curve's linear part, which the anti-aliased saturation passes
+    // exactly: with all five bands at +12 dB, 2x and 4x match no oversampling in gain. (Not in
+    // phase: the half-bands are recursive filters, which is what keeps the latency at 0.)
+    constexpr double rate = 44100.0;
+
+    for (Mode mode : { Mode::classic, Mode::console })
+        for (double hz = 100.0; hz <= 20000.0; hz += 700.0)
+        {
+            const auto off = quietToneGain (loudBands (mode, 0), hz, rate);
+
+            for (int choice : { 1, 2 })
+            {
+                const auto on = quietToneGain (loudBands (mode, choice), hz, rate);
+                EXPECT_NEAR (toDb (std::abs (on) / std::abs (off)), 0.0, 0.001)
+                    << "mode " << (int) mode << ", " << (1 << choice) << "x, " << hz << " Hz";
+            }
+        }
 }

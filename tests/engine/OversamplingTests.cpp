@@ -35,9 +35,10 @@ Aliasing aliasingThroughProcessor (float mode, float oversampling, double hz)
 TEST (Oversampling, ClassicAndConsoleAliasFarLessAt2xAnd4x)
 {
     // The largest aliased component of the loud case, in dBFS. Classic meets the aim of −60 dB
-    // at 2x and −90 dB at 4x. Console drives its curve about seven times harder: its 9th to 11th
-    // (2x) and 19th (4x) harmonics pass the faster rate's own Nyquist frequency and fold back, so
-    // there it stays 15 and 34 dB short of the aim while gaining 15 and 34 dB on Off.
+    // at 2x and −90 dB at 4x, and Console meets it at 2x. Console drives its curve about seven
+    // times harder: its 19th and 21st harmonics pass the 4x rate's Nyquist frequency at nearly the
+    // level a square wave has there, and the anti-aliased curve takes only about 24 dB off them,
+    // so at 4x it ends some 5 dB short of the aim.
     struct Case
     {
         float mode, choice;
@@ -46,8 +47,8 @@ TEST (Oversampling, ClassicAndConsoleAliasFarLessAt2xAnd4x)
     const Case cases[] = {
         { 0.0f, 1.0f, -60.0 },
         { 0.0f, 2.0f, -90.0 },
-        { 2.0f, 1.0f, -44.0 },
-        { 2.0f, 2.0f, -62.0 },
+        { 2.0f, 1.0f, -60.0 },
+        { 2.0f, 2.0f, -84.0 },
     };
 
     for (float mode : { 0.0f, 2.0f })
@@ -56,6 +57,33 @@ TEST (Oversampling, ClassicAndConsoleAliasFarLessAt2xAnd4x)
     for (const auto& c : cases)
         EXPECT_LT (aliasingThroughProcessor (c.mode, c.choice, 9000.0).largestDb, c.limitDb)
             << "mode " << c.mode << ", choice " << c.choice;
+}
+
+TEST (Oversampling, ConsoleAliasesFarLessAcrossTheBand)
+{
+    // The loud case swept over the band, with Console's own responses. Every tone's largest alias
+    // drops by at least 12 dB on no oversampling, and lies below −45 dB at 2x and −68 dB at 4x.
+    // (Classic's sweep, with its tighter limits, is in the engine library's tests.)
+    struct Case
+    {
+        float choice;
+        double limitDb;
+    };
+    const Case cases[] = { { 1.0f, -45.0 }, { 2.0f, -68.0 } };
+    const double tones[] = { 20.0, 60.0, 200.0, 600.0, 1500.0, 3000.0, 5000.0, 7000.0, 9500.0, 11000.0,
+        13000.0, 15000.0, 17000.0, 19000.0, 20000.0 };
+
+    for (double hz : tones)
+    {
+        const double off = aliasingThroughProcessor (2.0f, 0.0f, hz).largestDb;
+
+        for (const auto& c : cases)
+        {
+            const double limit = std::max (std::min (off - 12.0, c.limitDb), -140.0);
+            EXPECT_LT (aliasingThroughProcessor (2.0f, c.choice, hz).largestDb, limit)
+                << "choice " << c.choice << ", " << hz << " Hz";
+        }
+    }
 }
 
 TEST (Oversampling, IsAHostParameterThatOldStatesLoadAsOff)

@@ -82,9 +82,9 @@ TEST (ReferenceSound, RendersAreBitIdenticalToTheReference)
         { 192000.0, 0, 0, "c0166bac3a3d1b5b" },
         { 192000.0, 1, 0, "8283dcb3dea50447" },
         { 192000.0, 2, 0, "d97d51238c7ba78e" },
-        { 44100.0, 0, 1, "cadd04563a191ba5" },
-        { 44100.0, 2, 2, "b629efc657e2cf5" },
-        { 96000.0, 0, 2, "66d26860380c515b" },
+        { 44100.0, 0, 1, "c1d7b3bfb83610e6" },
+        { 44100.0, 2, 2, "409c7e3d9159d63" },
+        { 96000.0, 0, 2, "e22dd2f1a6d67c09" },
     };
 
     const auto folder = juce::File::createTempFile ("zerval-reference");
