@@ -81,7 +81,8 @@ struct AntialiasedShaper
             const StereoSample q = apart ? d : one;
             const StereoSample inverse = one / (q * power);
             const StereoSample linear = output * d * q * inverse;
-            const StereoSample held = linear > limit ? limit : (linear < -limit ? -limit : linear);
+            const StereoSample below = linear < limit ? linear : limit; // minpd and maxpd
+            const StereoSample held = below > -limit ? below : -limit;
             const StereoSample averaged = (integral - integral1) * power * inverse + held;
             data[i] += (apart ? averaged : g) * scale;
             p1 = p;
