@@ -137,9 +137,9 @@ zerval::test::Aliasing aliasingThroughEngine (const ControlValues& values, doubl
 TEST (Oversampling, ClassicAliasesBelowMinus60DbAt2xAndMinus90DbAt4xAcrossTheBand)
 {
     // The loud case at 9 kHz, then a sweep of tones over the whole band with the same settings.
-    // 4x keeps every alias below −90 dB at every tone. At 2x, above 15 kHz the curve's harmonics
-    // from the 5th up pass the higher rate's own Nyquist frequency close to it, where the
-    // anti-aliased curve takes the least off: there 2x stays 25 dB under no oversampling.
+    // 4x keeps every alias below −90 dB at every tone. At 2x, tones above 15 kHz fold their 5th
+    // harmonic, a strong low-order one, back into the band (a 20 kHz tone's to 11.8 kHz): there
+    // 2x stays 25 dB under no oversampling.
     constexpr double rate = 44100.0;
     struct Case
     {

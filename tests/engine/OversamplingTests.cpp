@@ -62,7 +62,8 @@ TEST (Oversampling, ClassicAndConsoleAliasFarLessAt2xAnd4x)
 TEST (Oversampling, ConsoleAliasesFarLessAcrossTheBand)
 {
     // The loud case swept over the band, with Console's own responses. Every tone's largest alias
-    // drops by at least 12 dB on no oversampling, and lies below −45 dB at 2x and −68 dB at 4x.
+    // lies 12 dB below that of no oversampling (or below −140 dB, where there is none to speak
+    // of), and below −45 dB at 2x and −68 dB at 4x.
     // (Classic's sweep, with its tighter limits, is in the engine library's tests.)
     struct Case
     {
