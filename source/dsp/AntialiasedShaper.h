@@ -58,9 +58,9 @@ struct AntialiasedShaper
                            smallestStep = splat (minimumStep);
         const StereoBits signBit = splatBits (std::int64_t (1) << 63);
 
-        StereoSample p1 = previous * k, g1, integral1, limit, unused;
+        const StereoSample limit = splat (curve.getUnscaledLimit());
+        StereoSample p1 = previous * k, g1, integral1;
         curve.valueAndIntegral (p1, g1, integral1);
-        curve.valueAndIntegral (splat (SaturationCurve::lastPosition), limit, unused);
         StereoSample output = weightedOutput, power = weightedPower;
 
         for (int i = 0; i < numSamples; ++i)

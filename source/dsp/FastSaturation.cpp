@@ -66,6 +66,14 @@ SaturationCurve::SaturationCurve (float drive) noexcept
     , outputScale (1.0 / (static_cast<double> (drive) * outputNormaliser))
     , segments (sharedSegments.values.data())
     , integrals (sharedSegments.integrals.data())
+    , unscaledLimit (valueAt (lastPosition))
 {
+}
+
+double SaturationCurve::valueAt (double position) const noexcept
+{
+    StereoSample value, integral;
+    valueAndIntegral (splat (position), value, integral);
+    return value[0];
 }
 } // namespace zerval::dsp

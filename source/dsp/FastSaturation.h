@@ -42,6 +42,9 @@ public:
         value = asSample (asBits (s.value) ^ s.sign);
     }
 
+    /** The unscaled curve's value from the end of the table on: its limit. */
+    double getUnscaledLimit() const noexcept { return unscaledLimit; }
+
     double getPositionsPerUnitInput() const noexcept { return segmentsPerUnitInput; }
     double getOutputScale() const noexcept { return outputScale; }
 
@@ -54,6 +57,8 @@ public:
     }
 
 private:
+    double valueAt (double position) const noexcept; // the unscaled curve, one lane
+
     struct Segment
     {
         StereoSample magnitude, limited, fraction, c0, c1, c2, c3, value;
@@ -96,5 +101,6 @@ private:
     double outputScale; // 1 / (drive · 10^(k₀/20))
     const double* segments; // numSegments × (c0, c1, c2, c3) of the unscaled curve in t
     const double* integrals; // numSegments: the curve's integral up to each segment, in positions
+    double unscaledLimit;
 };
 } // namespace zerval::dsp

@@ -112,8 +112,10 @@ ControlValues loudBands (Mode mode, int oversamplingChoice)
     return v;
 }
 
-/** The spectrum's split into harmonics and aliases, for a steady tone through the engine. */
-zerval::test::Aliasing aliasingThroughEngine (const ControlValues& values, double hz, double rate)
+/** A sine of the given amplitude through the engine (unit console responses), both channels; the
+    left channel's output after `warmUp` samples. */
+std::vector<double> sineThroughEngine (const ControlValues& values, double hz, double amplitude, double rate,
+    int warmUp, int length)
 {
     ConsoleResponses unity;
     unity.input = unity.output = { 1.0f };
@@ -121,15 +123,20 @@ zerval::test::Aliasing aliasingThroughEngine (const ControlValues& values, doubl
     engine.prepare (rate, 2, unity);
     engine.setSettings (settingsFor (values, rate));
 
-    const double tone = fittingFrequency (hz, rate, fftLength);
-    const int warmUp = 8192;
-    std::vector<float> left ((size_t) (warmUp + fftLength)), right (left.size());
+    std::vector<float> left ((size_t) (warmUp + length)), right (left.size());
     for (size_t i = 0; i < left.size(); ++i)
-        left[i] = right[i] = (float) (0.5 * std::sin (2.0 * M_PI * tone * (double) i / rate));
+        left[i] = right[i] = (float) (amplitude * std::sin (2.0 * M_PI * hz * (double) i / rate));
 
     float* channels[] = { left.data(), right.data() };
     engine.process (channels, 2, (int) left.size());
-    const std::vector<double> settled (left.begin() + warmUp, left.end());
+    return std::vector<double> (left.begin() + warmUp, left.end());
+}
+
+/** The spectrum's split into harmonics and aliases, for a steady tone through the engine. */
+zerval::test::Aliasing aliasingThroughEngine (const ControlValues& values, double hz, double rate)
+{
+    const double tone = fittingFrequency (hz, rate, fftLength);
+    const auto settled = sineThroughEngine (values, tone, 0.5, rate, 8192, fftLength);
     return zerval::test::aliasingOf (amplitudeSpectrum (settled), tone, rate);
 }
 } // namespace
@@ -168,22 +175,11 @@ namespace
 /** A quiet tone's complex gain through the engine, at one of its exact bins. */
 std::complex<double> quietToneGain (const ControlValues& values, double hz, double rate)
 {
-    ConsoleResponses unity;
-    unity.input = unity.output = { 1.0f };
-    Engine engine;
-    engine.prepare (rate, 2, unity);
-    engine.setSettings (settingsFor (values, rate));
-
-    const int warmUp = 8192, length = 8820; // 8820 samples hold a whole number of 5 Hz cycles
-    std::vector<float> left ((size_t) (warmUp + length)), right (left.size());
-    for (size_t i = 0; i < left.size(); ++i)
-        left[i] = right[i] = (float) (1e-4 * std::sin (2.0 * M_PI * hz * (double) i / rate));
-
-    float* channels[] = { left.data(), right.data() };
-    engine.process (channels, 2, (int) left.size());
+    const int length = 8820; // 8820 samples hold a whole number of 5 Hz cycles
+    const auto out = sineThroughEngine (values, hz, 1e-4, rate, 8192, length);
     std::complex<double> sum;
     for (int i = 0; i < length; ++i)
-        sum += (double) left[(size_t) (warmUp + i)] * std::polar (1.0, -2.0 * M_PI * hz * i / rate);
+        sum += out[(size_t) i] * std::polar (1.0, -2.0 * M_PI * hz * i / rate);
     return sum / (0.5e-4 * length);
 }
 } // namespace
