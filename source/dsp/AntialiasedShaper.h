@@ -7,23 +7,30 @@
 
 namespace zerval::dsp
 {
-/** The saturation of one band's changes at an oversampled rate, with first-order antiderivative
-    anti-aliasing, and its state.
+/** The saturation of one band's changes at an oversampled rate, with antiderivative
+    anti-aliasing of the first or the second order, and its state.
 
-    The curve g is split into a linear part β·x and the rest. The rest is averaged over each
-    sample interval through its antiderivative G: (G(x) − G(x₁)) / (x − x₁) is the curve applied to
-    the straight line between the two samples rather than to the samples alone, which takes about
-    20 dB off what it folds back from above the fast rate's Nyquist frequency. The linear part
-    passes as it is. β is the curve's gain at the band's recent level: the ratio of g(x)·x to x²,
-    each followed by a one-pole over `levelSeconds`. For small signals it is g's slope at 0, so
-    they pass exactly as without anti-aliasing and the EQ curve stays that of no oversampling;
-    a hard-driven band has a small β and averages nearly all of its output. A loud sample weighs
-    in at once (its square dominates both sums), so β never lags an onset.
+    The curve g is split into a linear part β·x and the rest. The rest is averaged over the
+    straight lines between the samples rather than taken at the samples alone, through the curve's
+    antiderivatives G₁ and G₂:
+    - first order, over the last sample interval: (G₁(x) − G₁(x₁)) / (x − x₁). This takes about
+      20 dB off what the curve folds back from above the fast rate's Nyquist frequency.
+    - second order, over the last two intervals with a triangular weight that peaks at the middle
+      sample: 2 / (x − x₂) · ((G₂(x) − G₂(x₁)) / (x − x₁) − (G₂(x₁) − G₂(x₂)) / (x₁ − x₂)). Its
+      weight takes far more off, at about 1.6 times the cost.
+    The linear part passes as it is. β is the curve's gain at the band's recent level: the ratio of
+    g(x)·x to x², each followed by a one-pole over `levelSeconds`. For small signals it is g's slope
+    at 0, so they pass as without anti-aliasing and the EQ curve stays that of no oversampling; a
+    hard-driven band has a small β and averages nearly all of its output. A loud sample weighs in
+    at once (its square dominates both sums), so β never lags an onset. A jump far beyond the
+    recent level can meet a β that still holds the lower level's larger gain: there the linear
+    part is held to the curve's limit (a steady signal never comes near it).
 
-    Everything runs per sample, so the output does not depend on how the host splits its blocks. */
+    Everything runs per sample, so the output does not depend on how the host splits its blocks.
+    A shaper keeps to one order between resets. */
 struct AntialiasedShaper
 {
-    StereoSample previous {}; // the last change, in input units
+    StereoSample previous {}, beforePrevious {}; // the last two changes, in input units
     StereoSample weightedOutput {}; // followed g(x)·x, in curve positions
     StereoSample weightedPower {}; // followed 2·x², in curve positions
 
@@ -36,7 +43,8 @@ struct AntialiasedShaper
 
     bool isFinite() const noexcept
     {
-        return dsp::isFinite (previous) && dsp::isFinite (weightedOutput) && dsp::isFinite (weightedPower);
+        return dsp::isFinite (previous) && dsp::isFinite (beforePrevious) && dsp::isFinite (weightedOutput)
+               && dsp::isFinite (weightedPower);
     }
 
     /** The level followers' factor per sample at the given (fast) rate. */
@@ -45,9 +53,9 @@ struct AntialiasedShaper
         return std::exp (-1.0 / (levelSeconds * sampleRate));
     }
 
-    /** data[i] += the shaped change[i], for numSamples samples; `release` comes from
-        levelReleaseAt(). */
-    void addShaped (StereoSample* data, const StereoSample* change, int numSamples,
+    /** data[i] += the shaped change[i], for numSamples samples, averaged over one interval;
+        `release` comes from levelReleaseAt(). */
+    void addShapedFirstOrder (StereoSample* data, const StereoSample* change, int numSamples,
         const SaturationCurve& curve, double release) noexcept
     {
         if (numSamples <= 0)
@@ -55,48 +63,162 @@ struct AntialiasedShaper
 
         const StereoSample k = splat (curve.getPositionsPerUnitInput()),
                            scale = splat (curve.getOutputScale()), r = splat (release), one = splat (1.0),
-                           smallestStep = splat (minimumStep);
-        const StereoBits signBit = splatBits (std::int64_t (1) << 63);
-
-        const StereoSample limit = splat (curve.getUnscaledLimit());
-        StereoSample p1 = previous * k, g1, integral1;
-        curve.valueAndIntegral (p1, g1, integral1);
+                           smallest = splat (firstOrderStep), limit = splat (curve.getUnscaledLimit());
+        Point last = Point::at (previous * k, curve);
         StereoSample output = weightedOutput, power = weightedPower;
 
         for (int i = 0; i < numSamples; ++i)
         {
-            const StereoSample p = change[i] * k;
-            StereoSample g, integral;
-            curve.valueAndIntegral (p, g, integral);
-            output = output * r + g * p;
+            const Point now = Point::at (change[i] * k, curve);
+            const StereoSample p = now.position;
+            output = output * r + now.value * p;
             power = power * r + (p + p) * p;
 
-            // (G(p) − G(p₁)) / d + β·d/2 with β = output / (power / 2), over one division. The
+            // (G₁(x) − G₁(x₁)) / d + β·d/2 with β = output / (power / 2), over one division. The
             // power is positive whenever the samples are apart; where they (nearly) coincide, the
-            // average is the curve itself. A jump far beyond the recent level can meet a β that
-            // still holds the lower level's larger gain: there the linear part is held to the
-            // curve's limit (a steady signal never comes near it).
-            const StereoSample d = p - p1;
-            const auto apart = asSample (asBits (d) & ~signBit) > smallestStep;
+            // average is the curve itself.
+            const StereoSample d = p - last.position;
+            const auto apart = magnitude (d) > smallest;
             const StereoSample q = apart ? d : one;
             const StereoSample inverse = one / (q * power);
-            const StereoSample linear = output * d * q * inverse;
-            const StereoSample below = linear < limit ? linear : limit; // minpd and maxpd
-            const StereoSample held = below > -limit ? below : -limit;
-            const StereoSample averaged = (integral - integral1) * power * inverse + held;
-            data[i] += (apart ? averaged : g) * scale;
-            p1 = p;
-            integral1 = integral;
+            const StereoSample averaged =
+                (now.first - last.first) * power * inverse + held (output * d * q * inverse, limit);
+            data[i] += (apart ? averaged : now.value) * scale;
+            last = now;
         }
 
+        keep (change, numSamples, output, power);
+    }
+
+    /** The same, averaged over two intervals. */
+    void addShapedSecondOrder (StereoSample* data, const StereoSample* change, int numSamples,
+        const SaturationCurve& curve, double release) noexcept
+    {
+        if (numSamples <= 0)
+            return;
+
+        const StereoSample k = splat (curve.getPositionsPerUnitInput()),
+                           scale = splat (curve.getOutputScale()), r = splat (release), two = splat (2.0),
+                           third = splat (1.0 / 3.0), relative = splat (relativeStep),
+                           smallest = splat (smallestStep), limit = splat (curve.getUnscaledLimit());
+        Point older = Point::at (beforePrevious * k, curve), last = Point::at (previous * k, curve);
+        StereoSample output = weightedOutput, power = weightedPower;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const Point now = Point::at (change[i] * k, curve);
+            const StereoSample p = now.position, p1 = last.position, p2 = older.position;
+            output = output * r + now.value * p;
+            power = power * r + (p + p) * p;
+
+            // The average and β = output / (power / 2) over one division. Where two of the three
+            // samples (nearly) coincide, rounding in the divided differences would outweigh them:
+            // there the limits take over, below.
+            const StereoSample d1 = p - p1, d2 = p1 - p2, span = p - p2;
+            const StereoSample step = (magnitude (p) + magnitude (p1) + magnitude (p2)) * relative + smallest;
+            const auto apart = (magnitude (d1) > step) & (magnitude (d2) > step) & (magnitude (span) > step);
+            const StereoSample spread = apart ? d1 * d2 * span : power; // power: anything nonzero
+            const StereoSample inverse = two / (spread * power);
+            StereoSample averaged =
+                ((now.second - last.second) * d2 - (last.second - older.second) * d1) * power * inverse;
+
+            // The linear part: β·x less what the average already holds of it, β·(x + x₁ + x₂)/3.
+            StereoSample linear = output * (p + p - p1 - p2) * third * spread * inverse;
+
+            if (! (apart[0] && apart[1]))
+                for (int lane = 0; lane < 2; ++lane)
+                    if (! apart[lane])
+                        averageNearlyStill (now, last, older, lane, step[lane], output[lane], power[lane],
+                            averaged[lane], linear[lane]);
+
+            data[i] += (averaged + held (linear, limit)) * scale;
+            older = last;
+            last = now;
+        }
+
+        keep (change, numSamples, output, power);
+    }
+
+private:
+    // First order: below this distance in curve positions, rounding in the difference of the
+    // integrals would outweigh the averaging; the curve differs from the average by at most 1e-7
+    // of its limit.
+    static constexpr double firstOrderStep = 1e-5;
+
+    // Second order: below this distance between samples, relative to their size, rounding in the
+    // second divided difference would outweigh it (it costs about 2⁻⁵² / relativeStep² of the
+    // curve's limit); the limits that take over there are as close.
+    static constexpr double relativeStep = 1e-5;
+    static constexpr double smallestStep = 1e-9; // in curve positions: far below any audible level
+
+    struct Point
+    {
+        StereoSample position, value, first, second;
+
+        static Point at (StereoSample position, const SaturationCurve& curve) noexcept
+        {
+            const auto i = curve.integrate (position);
+            return { position, i.value, i.integral, i.secondIntegral };
+        }
+    };
+
+    static StereoSample magnitude (StereoSample v) noexcept
+    {
+        return asSample (asBits (v) & ~splatBits (std::int64_t (1) << 63));
+    }
+
+    static StereoSample held (StereoSample linear, StereoSample limit) noexcept
+    {
+        const StereoSample below = linear < limit ? linear : limit; // minpd and maxpd
+        return below > -limit ? below : -limit;
+    }
+
+    void keep (const StereoSample* change, int numSamples, StereoSample output, StereoSample power) noexcept
+    {
+        beforePrevious = numSamples > 1 ? change[numSamples - 2] : previous;
         previous = change[numSamples - 1];
         weightedOutput = output;
         weightedPower = power;
     }
 
-private:
-    // Below this distance in curve positions, rounding in the difference of the integrals would
-    // outweigh the averaging; the curve differs from the average by at most 1e-7 of its limit.
-    static constexpr double minimumStep = 1e-5;
+    /** One lane of the second order where two or three of its samples (nearly) coincide: the
+        limits of the divided differences, from the first integral and the curve. */
+    static void averageNearlyStill (const Point& now, const Point& last, const Point& older, int lane,
+        double step, double output, double power, double& averaged, double& linear) noexcept
+    {
+        const double p = now.position[lane], p1 = last.position[lane], p2 = older.position[lane];
+        const double d1 = p - p1, d2 = p1 - p2, span = p - p2;
+        linear = power > 0.0 ? output * (p + p - p1 - p2) * (2.0 / 3.0) / power : 0.0;
+
+        if (std::abs (span) > step)
+        {
+            // A divided difference of G₂ over a (nearly) empty interval is the mean of G₁ over it:
+            // the trapezoid less its error term, from the curve at the two ends.
+            auto mean = [lane] (const Point& a, const Point& b, double d)
+            { return (a.first[lane] + b.first[lane]) * 0.5 - (a.value[lane] - b.value[lane]) * d / 12.0; };
+            const double newer =
+                std::abs (d1) > step ? (now.second[lane] - last.second[lane]) / d1 : mean (now, last, d1);
+            const double before =
+                std::abs (d2) > step ? (last.second[lane] - older.second[lane]) / d2 : mean (last, older, d2);
+            averaged = 2.0 * (newer - before) / span;
+        }
+        else if (std::abs (d1) > step)
+        {
+            // Back where it was two samples ago: the limit as x₂ → x, with G₂ at their middle
+            // from the two ends less g·span²/8.
+            const double middle = (p + p2) * 0.5, delta = middle - p1;
+            const double secondAtMiddle = (now.second[lane] + older.second[lane]) * 0.5
+                                          - (now.value[lane] + older.value[lane]) * 0.0625 * span * span;
+            averaged = 2.0 / delta
+                       * ((now.first[lane] + older.first[lane]) * 0.5
+                           - (secondAtMiddle - last.second[lane]) / delta);
+        }
+        else
+        {
+            // Held still: the curve itself.
+            averaged = now.value[lane];
+            linear = 0.0;
+        }
+    }
 };
 } // namespace zerval::dsp

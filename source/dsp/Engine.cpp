@@ -431,7 +431,11 @@ void Engine::runOversampledBands (Path& path, StereoSample* data, int numFrames)
         else
             StereoBiquad::changesOfPhases<4> (phases, data, change, numFrames, c);
 
-        path.bandShapers[band].addShaped (data, change, numFrames * factor, curve, release);
+        // 2x averages over one interval, which keeps it light; 4x over two, for the cleanest sound.
+        if (factor == 2)
+            path.bandShapers[band].addShapedFirstOrder (data, change, numFrames * factor, curve, release);
+        else
+            path.bandShapers[band].addShapedSecondOrder (data, change, numFrames * factor, curve, release);
     }
 }
 

@@ -47,13 +47,17 @@ namespace
             for (int j = 0; j + 1 < SaturationCurve::numSegments; ++j)
             {
                 const auto* c = values.data() + 4 * j;
-                integrals[(size_t) j + 1] =
-                    integrals[(size_t) j] + SaturationCurve::integralOfSegment (c[0], c[1], c[2], c[3], 1.0);
+                const double integral = integrals[2 * (size_t) j], second = integrals[2 * (size_t) j + 1];
+                double inSegment, secondInSegment;
+                SaturationCurve::integralsOfSegment (integral, c[0], c[1], c[2], c[3], 1.0, inSegment,
+                    secondInSegment);
+                integrals[2 * (size_t) j + 2] = integral + inSegment;
+                integrals[2 * (size_t) j + 3] = second + secondInSegment;
             }
         }
 
         alignas (32) std::array<double, 4 * SaturationCurve::numSegments> values {};
-        std::array<double, SaturationCurve::numSegments> integrals {};
+        alignas (16) std::array<double, 2 * SaturationCurve::numSegments> integrals {};
     };
 
     const Segments sharedSegments;
@@ -72,8 +76,6 @@ SaturationCurve::SaturationCurve (float drive) noexcept
 
 double SaturationCurve::valueAt (double position) const noexcept
 {
-    StereoSample value, integral;
-    valueAndIntegral (splat (position), value, integral);
-    return value[0];
+    return integrate (splat (position)).value[0];
 }
 } // namespace zerval::dsp

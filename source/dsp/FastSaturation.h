@@ -29,17 +29,33 @@ public:
         return asSample (asBits (s.value) ^ s.sign) * splat (outputScale);
     }
 
-    /** For antiderivative anti-aliasing: the unscaled curve g and its integral from 0, both at
-        `position` = x · getPositionsPerUnitInput(). The integral is that of the very segments
-        operator() evaluates, so it is exact for them; beyond the table it grows with the limit. */
-    void valueAndIntegral (StereoSample position, StereoSample& value, StereoSample& integral) const noexcept
+    /** For antiderivative anti-aliasing: the unscaled curve g, its integral from 0 and its second
+        integral (∫₀ᵖ ∫₀ᵘ g), at `position` = x · getPositionsPerUnitInput(). They are the integrals
+        of the very segments operator() evaluates, so they are exact for them; beyond the table the
+        curve is its limit. g and the second integral are odd, the integral is even. */
+    struct Integrals
+    {
+        StereoSample value, integral, secondIntegral;
+    };
+
+    Integrals integrate (StereoSample position) const noexcept
     {
         const Segment s = locate (position);
-        const StereoSample f = s.fraction;
-        const StereoSample start = { integrals[s.index[0]], integrals[s.index[1]] };
-        integral =
-            start + integralOfSegment (s.c0, s.c1, s.c2, s.c3, f) + s.value * (s.magnitude - s.limited);
-        value = asSample (asBits (s.value) ^ s.sign);
+        const StereoSample f = s.fraction, beyond = s.magnitude - s.limited;
+
+        // Both integrals at the segment's start in one 16-byte load per lane.
+        StereoSample l, r;
+        std::memcpy (&l, integrals + 2 * s.index[0], sizeof (l));
+        std::memcpy (&r, integrals + 2 * s.index[1], sizeof (r));
+        const StereoSample start = { l[0], r[0] }, secondStart = { l[1], r[1] };
+
+        StereoSample inSegment, secondInSegment;
+        integralsOfSegment (start, s.c0, s.c1, s.c2, s.c3, f, inSegment, secondInSegment);
+        const StereoSample atLimited = start + inSegment;
+        const StereoSample second =
+            secondStart + secondInSegment + (atLimited + s.value * beyond * splat (0.5)) * beyond;
+        return { asSample (asBits (s.value) ^ s.sign), atLimited + s.value * beyond,
+            asSample (asBits (second) ^ s.sign) };
     }
 
     /** The unscaled curve's value from the end of the table on: its limit. */
@@ -48,12 +64,15 @@ public:
     double getPositionsPerUnitInput() const noexcept { return segmentsPerUnitInput; }
     double getOutputScale() const noexcept { return outputScale; }
 
-    /** ∫₀ᶠ of a segment's cubic c0 + c1·u + c2·u² + c3·u³. */
+    /** ∫₀ᶠ and ∫₀ᶠ ∫₀ᵘ of a segment's cubic c0 + c1·u + c2·u² + c3·u³, the second with
+        `start` · f for the integral at the segment's start. */
     template <typename T>
-    static T integralOfSegment (T c0, T c1, T c2, T c3, T f) noexcept
+    static void integralsOfSegment (T start, T c0, T c1, T c2, T c3, T f, T& integral, T& second) noexcept
     {
-        const T quarter = T {} + 0.25, third = T {} + 1.0 / 3.0, half = T {} + 0.5;
-        return (((c3 * quarter * f + c2 * third) * f + c1 * half) * f + c0) * f;
+        const T half = T {} + 0.5, third = T {} + 1.0 / 3.0, quarter = T {} + 0.25, sixth = T {} + 1.0 / 6.0,
+                twelfth = T {} + 1.0 / 12.0, twentieth = T {} + 0.05;
+        integral = (((c3 * quarter * f + c2 * third) * f + c1 * half) * f + c0) * f;
+        second = (start + (((c3 * twentieth * f + c2 * twelfth) * f + c1 * sixth) * f + c0 * half) * f) * f;
     }
 
 private:
@@ -100,7 +119,7 @@ private:
     double segmentsPerUnitInput; // k · numSegments / maxArgument
     double outputScale; // 1 / (drive · 10^(k₀/20))
     const double* segments; // numSegments × (c0, c1, c2, c3) of the unscaled curve in t
-    const double* integrals; // numSegments: the curve's integral up to each segment, in positions
+    const double* integrals; // numSegments × (integral, second integral) up to each segment, in positions
     double unscaledLimit;
 };
 } // namespace zerval::dsp

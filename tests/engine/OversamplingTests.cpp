@@ -34,11 +34,11 @@ Aliasing aliasingThroughProcessor (float mode, float oversampling, double hz)
 
 TEST (Oversampling, ClassicAndConsoleAliasFarLessAt2xAnd4x)
 {
-    // The largest aliased component of the loud case, in dBFS. Classic meets the aim of −60 dB
-    // at 2x and −90 dB at 4x, and Console meets it at 2x. Console drives its curve about seven
-    // times harder: its 19th and 21st harmonics pass the 4x rate's Nyquist frequency at nearly the
-    // level a square wave has there, and the anti-aliased curve takes only about 24 dB off them,
-    // so at 4x it ends some 5 dB short of the aim.
+    // The largest aliased component of the loud case, in dBFS: both modes meet the aim of −60 dB
+    // at 2x and −90 dB at 4x. Console drives its curve about seven times harder, so that at 4x its
+    // 19th and 21st harmonics pass the fast rate's Nyquist frequency at nearly the level a square
+    // wave has there: averaging over one interval took only about 24 dB off them and ended 5 dB
+    // short of the aim, which is why 4x averages over two.
     struct Case
     {
         float mode, choice;
@@ -48,7 +48,7 @@ TEST (Oversampling, ClassicAndConsoleAliasFarLessAt2xAnd4x)
         { 0.0f, 1.0f, -60.0 },
         { 0.0f, 2.0f, -90.0 },
         { 2.0f, 1.0f, -60.0 },
-        { 2.0f, 2.0f, -84.0 },
+        { 2.0f, 2.0f, -90.0 },
     };
 
     for (float mode : { 0.0f, 2.0f })
@@ -63,14 +63,16 @@ TEST (Oversampling, ConsoleAliasesFarLessAcrossTheBand)
 {
     // The loud case swept over the band, with Console's own responses. Every tone's largest alias
     // lies 12 dB below that of no oversampling (or below −140 dB, where there is none to speak
-    // of), and below −45 dB at 2x and −68 dB at 4x.
+    // of), and below −45 dB at 2x and −86 dB at 4x. At 4x the largest, for the 600 Hz and
+    // 1.5 kHz tones, lie at 21.8 kHz: harmonics that the first half-band's transition band (20 to
+    // 24.1 kHz) lets fold; below 20 kHz every tone's is under −87 dB.
     // (Classic's sweep, with its tighter limits, is in the engine library's tests.)
     struct Case
     {
         float choice;
         double limitDb;
     };
-    const Case cases[] = { { 1.0f, -45.0 }, { 2.0f, -68.0 } };
+    const Case cases[] = { { 1.0f, -45.0 }, { 2.0f, -86.0 } };
     const double tones[] = { 20.0, 60.0, 200.0, 600.0, 1500.0, 3000.0, 5000.0, 7000.0, 9500.0, 11000.0,
         13000.0, 15000.0, 17000.0, 19000.0, 20000.0 };
 

@@ -83,8 +83,8 @@ TEST (ReferenceSound, RendersAreBitIdenticalToTheReference)
         { 192000.0, 1, 0, "8283dcb3dea50447" },
         { 192000.0, 2, 0, "d97d51238c7ba78e" },
         { 44100.0, 0, 1, "c1d7b3bfb83610e6" },
-        { 44100.0, 2, 2, "409c7e3d9159d63" },
-        { 96000.0, 0, 2, "e22dd2f1a6d67c09" },
+        { 44100.0, 2, 2, "f4ed2fe2da50fbb7" },
+        { 96000.0, 0, 2, "afa019a5258c9ec2" },
     };
 
     const auto folder = juce::File::createTempFile ("zerval-reference");
