@@ -128,8 +128,12 @@ struct AntialiasedShaper
             if (! (apart[0] && apart[1]))
                 for (int lane = 0; lane < 2; ++lane)
                     if (! apart[lane])
-                        averageNearlyStill (now, last, older, lane, step[lane], output[lane], power[lane],
-                            averaged[lane], linear[lane]);
+                    {
+                        const auto limits = averageNearlyStill (now, last, older, lane, step[lane],
+                            output[lane], power[lane]);
+                        averaged[lane] = limits.averaged;
+                        linear[lane] = limits.linear;
+                    }
 
             data[i] += (averaged + held (linear, limit)) * scale;
             older = last;
@@ -183,12 +187,17 @@ private:
 
     /** One lane of the second order where two or three of its samples (nearly) coincide: the
         limits of the divided differences, from the first integral and the curve. */
-    static void averageNearlyStill (const Point& now, const Point& last, const Point& older, int lane,
-        double step, double output, double power, double& averaged, double& linear) noexcept
+    struct Limits
+    {
+        double averaged, linear;
+    };
+
+    static Limits averageNearlyStill (const Point& now, const Point& last, const Point& older, int lane,
+        double step, double output, double power) noexcept
     {
         const double p = now.position[lane], p1 = last.position[lane], p2 = older.position[lane];
         const double d1 = p - p1, d2 = p1 - p2, span = p - p2;
-        linear = power > 0.0 ? output * (p + p - p1 - p2) * (2.0 / 3.0) / power : 0.0;
+        const double linear = power > 0.0 ? output * (p + p - p1 - p2) * (2.0 / 3.0) / power : 0.0;
 
         if (std::abs (span) > step)
         {
@@ -200,25 +209,23 @@ private:
                 std::abs (d1) > step ? (now.second[lane] - last.second[lane]) / d1 : mean (now, last, d1);
             const double before =
                 std::abs (d2) > step ? (last.second[lane] - older.second[lane]) / d2 : mean (last, older, d2);
-            averaged = 2.0 * (newer - before) / span;
+            return { 2.0 * (newer - before) / span, linear };
         }
-        else if (std::abs (d1) > step)
+
+        if (std::abs (d1) > step)
         {
             // Back where it was two samples ago: the limit as x₂ → x, with G₂ at their middle
             // from the two ends less g·span²/8.
             const double middle = (p + p2) * 0.5, delta = middle - p1;
             const double secondAtMiddle = (now.second[lane] + older.second[lane]) * 0.5
                                           - (now.value[lane] + older.value[lane]) * 0.0625 * span * span;
-            averaged = 2.0 / delta
-                       * ((now.first[lane] + older.first[lane]) * 0.5
-                           - (secondAtMiddle - last.second[lane]) / delta);
+            return { 2.0 / delta
+                         * ((now.first[lane] + older.first[lane]) * 0.5
+                             - (secondAtMiddle - last.second[lane]) / delta),
+                linear };
         }
-        else
-        {
-            // Held still: the curve itself.
-            averaged = now.value[lane];
-            linear = 0.0;
-        }
+
+        return { now.value[lane], 0.0 }; // held still: the curve itself
     }
 };
 } // namespace zerval::dsp
