@@ -142,28 +142,32 @@ TEST (Engine, NonFiniteSamplesAreSilenceAndHugeOnesAreLimitedExactly)
 
 TEST (Engine, TailsDecayToExactZeroWithoutDenormals)
 {
-    // After the input stops, every mode rings down to true zeros: no sample on the way is a
+    // After the input stops, every mode at every oversampling choice rings down to true zeros (the
+    // half-bands and the anti-aliased curves' memories included): no sample on the way is a
     // denormal, on any architecture.
     for (double rate : { 44100.0, 192000.0 })
         for (auto mode : allModes)
-        {
-            auto audio = testSignal ((int) (1.5 * rate), rate);
-            std::fill (audio.left.begin() + (int) (0.1 * rate), audio.left.end(), 0.0f);
-            std::fill (audio.right.begin() + (int) (0.1 * rate), audio.right.end(), 0.0f);
-
-            Engine engine;
-            engine.prepare (rate, 2, syntheticResponses (rate));
-            const auto settings = busySettings (mode, rate);
-            const auto out = process (engine, audio, settings, settings, { 512 });
-
-            for (const auto* channel : { &out.left, &out.right })
+            for (int factor : { 1, 2, 4 })
             {
-                EXPECT_TRUE (std::none_of (channel->begin(), channel->end(),
-                    [] (float x) { return std::fpclassify (x) == FP_SUBNORMAL; }))
-                    << rate << " Hz, mode " << (int) mode;
-                EXPECT_EQ (channel->back(), 0.0f) << rate << " Hz, mode " << (int) mode;
+                auto audio = testSignal ((int) (1.5 * rate), rate);
+                std::fill (audio.left.begin() + (int) (0.1 * rate), audio.left.end(), 0.0f);
+                std::fill (audio.right.begin() + (int) (0.1 * rate), audio.right.end(), 0.0f);
+
+                Engine engine;
+                engine.prepare (rate, 2, syntheticResponses (rate));
+                auto settings = busySettings (mode, rate);
+                settings.topology.oversampling = factor;
+                const auto out = process (engine, audio, settings, settings, { 512 });
+
+                for (const auto* channel : { &out.left, &out.right })
+                {
+                    EXPECT_TRUE (std::none_of (channel->begin(), channel->end(),
+                        [] (float x) { return std::fpclassify (x) == FP_SUBNORMAL; }))
+                        << rate << " Hz, mode " << (int) mode << ", " << factor << "x";
+                    EXPECT_EQ (channel->back(), 0.0f)
+                        << rate << " Hz, mode " << (int) mode << ", " << factor << "x";
+                }
             }
-        }
 }
 
 // The same settings and input give the same output on every architecture the engine runs on. The
