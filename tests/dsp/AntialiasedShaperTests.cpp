@@ -161,12 +161,11 @@ TEST (AntialiasedShaper, SmallAndSteadySignalsGetTheCurveItselfAndNothingEverOve
                         << c.name << ", order " << o.order << ", drive " << drive << ", sample " << i;
             }
 
-            // Whatever comes (jumps between the extremes, clicks after silence, noise far beyond the
-            // curve's knee, a jump from a saturated level to one far above it, a signal that swings
-            // back to where it was or stops for a sample), the output stays
-            // within twice the curve's own limit: the average is within it, and so is the linear
-            // part. Without that hold, the jump into the loudest noise below went to 6.4 times the
-            // limit.
+            // Whatever comes (jumps between the extremes, clicks after silence, noise far beyond
+            // the curve's knee, a jump from a saturated level to one far above it, a signal that
+            // swings back to where it was or stops for a sample), the output stays within twice
+            // the curve's own limit: the average is within it, and so is the linear part. Without
+            // that hold, the jump into the loudest noise below went to 6.4 times the limit.
             const double limit = std::abs (plain (1e9));
             std::mt19937 random (7);
             std::uniform_real_distribution<double> uniform (-1.0, 1.0);
