@@ -426,16 +426,17 @@ void Engine::runOversampledBands (Path& path, StereoSample* data, int numFrames)
         auto* phases = path.bandPhases[band].data();
         const auto& c = coefficients[(size_t) s];
 
-        if (factor == 2)
-            StereoBiquad::changesOfPhases<2> (phases, data, change, numFrames, c);
-        else
-            StereoBiquad::changesOfPhases<4> (phases, data, change, numFrames, c);
-
         // 2x averages over one interval, which keeps it light; 4x over two, for the cleanest sound.
         if (factor == 2)
-            path.bandShapers[band].addShapedFirstOrder (data, change, numFrames * factor, curve, release);
+        {
+            StereoBiquad::changesOfPhases<2> (phases, data, change, numFrames, c);
+            path.bandShapers[band].addShapedFirstOrder (data, change, numFrames * 2, curve, release);
+        }
         else
-            path.bandShapers[band].addShapedSecondOrder (data, change, numFrames * factor, curve, release);
+        {
+            StereoBiquad::changesOfPhases<4> (phases, data, change, numFrames, c);
+            path.bandShapers[band].addShapedSecondOrder (data, change, numFrames * 4, curve, release);
+        }
     }
 }
 
