@@ -116,7 +116,9 @@ struct AntialiasedShaper
             // there the limits take over, below.
             const StereoSample d1 = p - p1, d2 = p1 - p2, span = p - p2;
             const StereoSample step = (magnitude (p) + magnitude (p1) + magnitude (p2)) * relative + smallest;
-            const auto apart = (magnitude (d1) > step) & (magnitude (d2) > step) & (magnitude (span) > step);
+            const StereoSample m1 = magnitude (d1), m2 = magnitude (d2), ms = magnitude (span);
+            const StereoSample m12 = m1 < m2 ? m1 : m2;
+            const auto apart = (m12 < ms ? m12 : ms) > step;
             const StereoSample spread = apart ? d1 * d2 * span : power; // power: anything nonzero
             const StereoSample inverse = two / (spread * power);
             StereoSample averaged =

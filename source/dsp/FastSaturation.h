@@ -47,7 +47,8 @@ public:
         StereoSample l, r;
         std::memcpy (&l, integrals + 2 * s.index[0], sizeof (l));
         std::memcpy (&r, integrals + 2 * s.index[1], sizeof (r));
-        const StereoSample start = { l[0], r[0] }, secondStart = { l[1], r[1] };
+        const StereoSample start = __builtin_shufflevector (l, r, 0, 2),
+                           secondStart = __builtin_shufflevector (l, r, 1, 3);
 
         StereoSample inSegment, secondInSegment;
         integralsOfSegment (start, s.c0, s.c1, s.c2, s.c3, f, inSegment, secondInSegment);
@@ -107,10 +108,10 @@ private:
         std::memcpy (&l23, l + 2, sizeof (l23));
         std::memcpy (&r01, r, sizeof (r01));
         std::memcpy (&r23, r + 2, sizeof (r23));
-        s.c0 = StereoSample { l01[0], r01[0] };
-        s.c1 = StereoSample { l01[1], r01[1] };
-        s.c2 = StereoSample { l23[0], r23[0] };
-        s.c3 = StereoSample { l23[1], r23[1] };
+        s.c0 = __builtin_shufflevector (l01, r01, 0, 2);
+        s.c1 = __builtin_shufflevector (l01, r01, 1, 3);
+        s.c2 = __builtin_shufflevector (l23, r23, 0, 2);
+        s.c3 = __builtin_shufflevector (l23, r23, 1, 3);
         const StereoSample f = s.fraction;
         s.value = ((s.c3 * f + s.c2) * f + s.c1) * f + s.c0;
         return s;
