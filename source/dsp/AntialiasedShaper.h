@@ -3,6 +3,7 @@
 #include "dsp/FastSaturation.h"
 #include "dsp/StereoVector.h"
 
+#include <array>
 #include <cmath>
 
 namespace zerval::dsp
@@ -17,7 +18,7 @@ namespace zerval::dsp
       20 dB off what the curve folds back from above the fast rate's Nyquist frequency.
     - second order, over the last two intervals with a triangular weight that peaks at the middle
       sample: 2 / (x − x₂) · ((G₂(x) − G₂(x₁)) / (x − x₁) − (G₂(x₁) − G₂(x₂)) / (x₁ − x₂)). Its
-      weight takes far more off, at about 1.6 times the cost.
+      weight takes far more off, at about 1.4 times the cost.
     The linear part passes as it is. β is the curve's gain at the band's recent level: the ratio of
     g(x)·x to x², each followed by a one-pole over `levelSeconds`. For small signals it is g's slope
     at 0, so they pass as without anti-aliasing and the EQ curve stays that of no oversampling; a
@@ -101,13 +102,17 @@ struct AntialiasedShaper
                            scale = splat (curve.getOutputScale()), r = splat (release), two = splat (2.0),
                            third = splat (1.0 / 3.0), relative = splat (relativeStep),
                            smallest = splat (smallestStep), limit = splat (curve.getUnscaledLimit());
-        Point older = Point::at (beforePrevious * k, curve), last = Point::at (previous * k, curve);
+        // The loop carries the last two positions and their second integrals only; the limits
+        // below look up what else they need.
+        StereoSample p1 = previous * k, p2 = beforePrevious * k;
+        StereoSample s1 = curve.integrate (p1).secondIntegral, s2 = curve.integrate (p2).secondIntegral;
         StereoSample output = weightedOutput, power = weightedPower;
 
         for (int i = 0; i < numSamples; ++i)
         {
-            const Point now = Point::at (change[i] * k, curve);
-            const StereoSample p = now.position, p1 = last.position, p2 = older.position;
+            const StereoSample p = change[i] * k;
+            const auto now = curve.integrate (p);
+            const StereoSample s0 = now.secondIntegral;
             output = output * r + now.value * p;
             power = power * r + (p + p) * p;
 
@@ -121,8 +126,7 @@ struct AntialiasedShaper
             const auto apart = (m12 < ms ? m12 : ms) > step;
             const StereoSample spread = apart ? d1 * d2 * span : power; // power: anything nonzero
             const StereoSample inverse = two / (spread * power);
-            StereoSample averaged =
-                ((now.second - last.second) * d2 - (last.second - older.second) * d1) * power * inverse;
+            StereoSample averaged = ((s0 - s1) * d2 - (s1 - s2) * d1) * power * inverse;
 
             // The linear part: β·x less what the average already holds of it, β·(x + x₁ + x₂)/3.
             StereoSample linear = output * (p + p - p1 - p2) * third * spread * inverse;
@@ -131,15 +135,18 @@ struct AntialiasedShaper
                 for (int lane = 0; lane < 2; ++lane)
                     if (! apart[lane])
                     {
-                        const auto limits = averageNearlyStill (now, last, older, lane, step[lane],
-                            output[lane], power[lane]);
+                        const auto limits = averageNearlyStill (curve, { p[lane], p1[lane], p2[lane] },
+                            { s0[lane], s1[lane], s2[lane] }, now.value[lane], step[lane], output[lane],
+                            power[lane]);
                         averaged[lane] = limits.averaged;
                         linear[lane] = limits.linear;
                     }
 
             data[i] += (averaged + held (linear, limit)) * scale;
-            older = last;
-            last = now;
+            p2 = p1;
+            p1 = p;
+            s2 = s1;
+            s1 = s0;
         }
 
         keep (change, numSamples, output, power);
@@ -159,12 +166,12 @@ private:
 
     struct Point
     {
-        StereoSample position, value, first, second;
+        StereoSample position, value, first;
 
         static Point at (StereoSample position, const SaturationCurve& curve) noexcept
         {
             const auto i = curve.integrate (position);
-            return { position, i.value, i.integral, i.secondIntegral };
+            return { position, i.value, i.integral };
         }
     };
 
@@ -194,40 +201,37 @@ private:
         double averaged, linear;
     };
 
-    static Limits averageNearlyStill (const Point& now, const Point& last, const Point& older, int lane,
-        double step, double output, double power) noexcept
+    static Limits averageNearlyStill (const SaturationCurve& curve, std::array<double, 3> positions,
+        std::array<double, 3> seconds, double value, double step, double output, double power) noexcept
     {
-        const double p = now.position[lane], p1 = last.position[lane], p2 = older.position[lane];
+        const auto [p, p1, p2] = positions;
+        const auto [s0, s1, s2] = seconds;
         const double d1 = p - p1, d2 = p1 - p2, span = p - p2;
+
+        if (std::abs (span) <= step && std::abs (d1) <= step)
+            return { value, 0.0 }; // held still: the curve itself
+
         const double linear = power > 0.0 ? output * (p + p - p1 - p2) * (2.0 / 3.0) / power : 0.0;
+        const auto newer = curve.integrate (StereoSample { p, p1 }), oldest = curve.integrate (splat (p2));
+        const double g0 = newer.value[0], g1 = newer.value[1], g2 = oldest.value[0];
+        const double i0 = newer.integral[0], i1 = newer.integral[1], i2 = oldest.integral[0];
 
         if (std::abs (span) > step)
         {
             // A divided difference of G₂ over a (nearly) empty interval is the mean of G₁ over it:
             // the trapezoid less its error term, from the curve at the two ends.
-            auto mean = [lane] (const Point& a, const Point& b, double d)
-            { return (a.first[lane] + b.first[lane]) * 0.5 - (a.value[lane] - b.value[lane]) * d / 12.0; };
-            const double newer =
-                std::abs (d1) > step ? (now.second[lane] - last.second[lane]) / d1 : mean (now, last, d1);
-            const double before =
-                std::abs (d2) > step ? (last.second[lane] - older.second[lane]) / d2 : mean (last, older, d2);
-            return { 2.0 * (newer - before) / span, linear };
+            auto mean = [] (double ia, double ib, double ga, double gb, double d)
+            { return (ia + ib) * 0.5 - (ga - gb) * d / 12.0; };
+            const double later = std::abs (d1) > step ? (s0 - s1) / d1 : mean (i0, i1, g0, g1, d1);
+            const double before = std::abs (d2) > step ? (s1 - s2) / d2 : mean (i1, i2, g1, g2, d2);
+            return { 2.0 * (later - before) / span, linear };
         }
 
-        if (std::abs (d1) > step)
-        {
-            // Back where it was two samples ago: the limit as x₂ → x, with G₂ at their middle
-            // from the two ends less g·span²/8.
-            const double middle = (p + p2) * 0.5, delta = middle - p1;
-            const double secondAtMiddle = (now.second[lane] + older.second[lane]) * 0.5
-                                          - (now.value[lane] + older.value[lane]) * 0.0625 * span * span;
-            return { 2.0 / delta
-                         * ((now.first[lane] + older.first[lane]) * 0.5
-                             - (secondAtMiddle - last.second[lane]) / delta),
-                linear };
-        }
-
-        return { now.value[lane], 0.0 }; // held still: the curve itself
+        // Back where it was two samples ago: the limit as x₂ → x, with G₂ at their middle from the
+        // two ends less g·span²/8.
+        const double middle = (p + p2) * 0.5, delta = middle - p1;
+        const double secondAtMiddle = (s0 + s2) * 0.5 - (g0 + g2) * 0.0625 * span * span;
+        return { 2.0 / delta * ((i0 + i2) * 0.5 - (secondAtMiddle - s1) / delta), linear };
     }
 };
 } // namespace zerval::dsp

@@ -44,20 +44,38 @@ namespace
                 c[3] = 2.0 * (y0 - y1) + m0 + m1;
             }
 
-            for (int j = 0; j + 1 < SaturationCurve::numSegments; ++j)
+            // The integrals up to each segment's start, then each segment's second integral as a
+            // quintic in its local coordinate u: e0 + e1·u + c0/2·u² + c1/6·u³ + c2/12·u⁴ + c3/20·u⁵.
+            double integral = 0.0, second = 0.0;
+
+            for (int j = 0; j < SaturationCurve::numSegments; ++j)
             {
                 const auto* c = values.data() + 4 * j;
-                const double integral = integrals[2 * (size_t) j], second = integrals[2 * (size_t) j + 1];
+                auto* e = secondIntegrals.data() + SaturationCurve::quinticStride * j;
+                e[0] = second;
+                e[1] = integral;
+                e[2] = c[0] / 2.0;
+                e[3] = c[1] / 6.0;
+                e[4] = c[2] / 12.0;
+                e[5] = c[3] / 20.0;
+
+                // The last segment's integrals go only as far as the table does.
+                const double end =
+                    j + 1 < SaturationCurve::numSegments ? 1.0 : SaturationCurve::lastPosition - (double) j;
                 double inSegment, secondInSegment;
-                SaturationCurve::integralsOfSegment (integral, c[0], c[1], c[2], c[3], 1.0, inSegment,
+                SaturationCurve::integralsOfSegment (integral, c[0], c[1], c[2], c[3], end, inSegment,
                     secondInSegment);
-                integrals[2 * (size_t) j + 2] = integral + inSegment;
-                integrals[2 * (size_t) j + 3] = second + secondInSegment;
+                integral += inSegment;
+                second += secondInSegment;
             }
+
+            limitIntegral = integral;
         }
 
         alignas (32) std::array<double, 4 * SaturationCurve::numSegments> values {};
-        alignas (16) std::array<double, 2 * SaturationCurve::numSegments> integrals {};
+        alignas (16) std::array<double,
+            SaturationCurve::quinticStride * SaturationCurve::numSegments> secondIntegrals {};
+        double limitIntegral = 0.0;
     };
 
     const Segments sharedSegments;
@@ -69,13 +87,14 @@ SaturationCurve::SaturationCurve (float drive) noexcept
                             * numSegments / maxArgument)
     , outputScale (1.0 / (static_cast<double> (drive) * outputNormaliser))
     , segments (sharedSegments.values.data())
-    , integrals (sharedSegments.integrals.data())
+    , secondIntegrals (sharedSegments.secondIntegrals.data())
+    , limitIntegral (sharedSegments.limitIntegral)
     , unscaledLimit (valueAt (lastPosition))
 {
 }
 
 double SaturationCurve::valueAt (double position) const noexcept
 {
-    return integrate (splat (position)).value[0];
+    return locate (splat (position)).value[0];
 }
 } // namespace zerval::dsp

@@ -22,6 +22,7 @@ public:
     static constexpr int numSegments = 512;
     static constexpr double maxArgument = 20.0; // |t| from which the curve is its limit
     static constexpr double lastPosition = (double) numSegments * (1.0 - 1e-12);
+    static constexpr int quinticStride = 6;
 
     StereoSample operator() (StereoSample x) const noexcept
     {
@@ -42,19 +43,15 @@ public:
     {
         const Segment s = locate (position);
         const StereoSample f = s.fraction, beyond = s.magnitude - s.limited;
+        const Quintic q = secondIntegralOf (s.index);
 
-        // Both integrals at the segment's start in one 16-byte load per lane.
-        StereoSample l, r;
-        std::memcpy (&l, integrals + 2 * s.index[0], sizeof (l));
-        std::memcpy (&r, integrals + 2 * s.index[1], sizeof (r));
-        const StereoSample start = __builtin_shufflevector (l, r, 0, 2),
-                           secondStart = __builtin_shufflevector (l, r, 1, 3);
+        StereoSample inSegment, unused;
+        integralsOfSegment (q.e1, s.c0, s.c1, s.c2, s.c3, f, inSegment, unused);
+        const StereoSample atLimited = q.e1 + inSegment;
 
-        StereoSample inSegment, secondInSegment;
-        integralsOfSegment (start, s.c0, s.c1, s.c2, s.c3, f, inSegment, secondInSegment);
-        const StereoSample atLimited = start + inSegment;
-        const StereoSample second =
-            secondStart + secondInSegment + (atLimited + s.value * beyond * splat (0.5)) * beyond;
+        // Beyond the table the curve is its limit, so the integral grows linearly from there.
+        const StereoSample second = q.e0 + (q.e1 + (q.e2 + (q.e3 + (q.e4 + q.e5 * f) * f) * f) * f) * f
+                                    + (splat (limitIntegral) + splat (unscaledLimit * 0.5) * beyond) * beyond;
         return { asSample (asBits (s.value) ^ s.sign), atLimited + s.value * beyond,
             asSample (asBits (second) ^ s.sign) };
     }
@@ -77,7 +74,7 @@ public:
     }
 
 private:
-    double valueAt (double position) const noexcept; // the unscaled curve, one lane
+    double valueAt (double position) const noexcept; // the unscaled curve, one lane, position ≥ 0
 
     struct Segment
     {
@@ -85,6 +82,30 @@ private:
         StereoIndex index;
         StereoBits sign;
     };
+
+    /** The second integral over a segment as a quintic in its local coordinate: e0 and e1 are
+        the second integral and the integral at its start. */
+    struct Quintic
+    {
+        StereoSample e0, e1, e2, e3, e4, e5;
+    };
+
+    Quintic secondIntegralOf (StereoIndex index) const noexcept
+    {
+        // Three 16-byte loads per lane, paired up across the lanes.
+        const double* l = secondIntegrals + quinticStride * index[0];
+        const double* r = secondIntegrals + quinticStride * index[1];
+        StereoSample l01, l23, l45, r01, r23, r45;
+        std::memcpy (&l01, l, sizeof (l01));
+        std::memcpy (&l23, l + 2, sizeof (l23));
+        std::memcpy (&l45, l + 4, sizeof (l45));
+        std::memcpy (&r01, r, sizeof (r01));
+        std::memcpy (&r23, r + 2, sizeof (r23));
+        std::memcpy (&r45, r + 4, sizeof (r45));
+        return { __builtin_shufflevector (l01, r01, 0, 2), __builtin_shufflevector (l01, r01, 1, 3),
+            __builtin_shufflevector (l23, r23, 0, 2), __builtin_shufflevector (l23, r23, 1, 3),
+            __builtin_shufflevector (l45, r45, 0, 2), __builtin_shufflevector (l45, r45, 1, 3) };
+    }
 
     Segment locate (StereoSample position) const noexcept
     {
@@ -120,7 +141,8 @@ private:
     double segmentsPerUnitInput; // k · numSegments / maxArgument
     double outputScale; // 1 / (drive · 10^(k₀/20))
     const double* segments; // numSegments × (c0, c1, c2, c3) of the unscaled curve in t
-    const double* integrals; // numSegments × (integral, second integral) up to each segment, in positions
+    const double* secondIntegrals; // numSegments × quinticStride: each segment's Quintic, in positions
+    double limitIntegral; // the integral at the end of the table
     double unscaledLimit;
 };
 } // namespace zerval::dsp

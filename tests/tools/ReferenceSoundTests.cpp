@@ -83,8 +83,8 @@ TEST (ReferenceSound, RendersAreBitIdenticalToTheReference)
         { 192000.0, 1, 0, "8283dcb3dea50447" },
         { 192000.0, 2, 0, "d97d51238c7ba78e" },
         { 44100.0, 0, 1, "c1d7b3bfb83610e6" },
-        { 44100.0, 2, 2, "f4ed2fe2da50fbb7" },
-        { 96000.0, 0, 2, "afa019a5258c9ec2" },
+        { 44100.0, 2, 2, "13f07135396d75a6" },
+        { 96000.0, 0, 2, "30653a650bb9a05" },
     };
 
     const auto folder = juce::File::createTempFile ("zerval-reference");
