@@ -3,6 +3,7 @@
 #include "dsp/FastSaturation.h"
 #include "dsp/StereoVector.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -65,27 +66,35 @@ struct AntialiasedShaper
         const StereoSample k = splat (curve.getPositionsPerUnitInput()),
                            scale = splat (curve.getOutputScale()), r = splat (release), one = splat (1.0),
                            smallest = splat (firstOrderStep), limit = splat (curve.getUnscaledLimit());
-        Point last = Point::at (previous * k, curve);
+        Point last;
+        lookUp<1> (&previous, 1, k, curve, &last);
         StereoSample output = weightedOutput, power = weightedPower;
+        Point points[runLength];
 
-        for (int i = 0; i < numSamples; ++i)
+        for (int start = 0; start < numSamples; start += runLength)
         {
-            const Point now = Point::at (change[i] * k, curve);
-            const StereoSample p = now.position;
-            output = output * r + now.value * p;
-            power = power * r + (p + p) * p;
+            const int n = std::min (runLength, numSamples - start);
+            lookUp<1> (change + start, n, k, curve, points);
 
-            // (G₁(x) − G₁(x₁)) / d + β·d/2 with β = output / (power / 2), over one division. The
-            // power is positive whenever the samples are apart; where they (nearly) coincide, the
-            // average is the curve itself.
-            const StereoSample d = p - last.position;
-            const auto apart = magnitude (d) > smallest;
-            const StereoSample q = apart ? d : one;
-            const StereoSample inverse = one / (q * power);
-            const StereoSample averaged =
-                (now.first - last.first) * power * inverse + held (output * d * q * inverse, limit);
-            data[i] += (apart ? averaged : now.value) * scale;
-            last = now;
+            for (int j = 0; j < n; ++j)
+            {
+                const Point& now = points[j];
+                const StereoSample p = now.position;
+                output = output * r + now.value * p;
+                power = power * r + (p + p) * p;
+
+                // (G₁(x) − G₁(x₁)) / d + β·d/2 with β = output / (power / 2), over one division.
+                // The power is positive whenever the samples are apart; where they (nearly)
+                // coincide, the average is the curve itself.
+                const StereoSample d = p - last.position;
+                const auto apart = magnitude (d) > smallest;
+                const StereoSample q = apart ? d : one;
+                const StereoSample inverse = one / (q * power);
+                const StereoSample averaged =
+                    (now.integral - last.integral) * power * inverse + held (output * d * q * inverse, limit);
+                data[start + j] += (apart ? averaged : now.value) * scale;
+                last = now;
+            }
         }
 
         keep (change, numSamples, output, power);
@@ -102,51 +111,57 @@ struct AntialiasedShaper
                            scale = splat (curve.getOutputScale()), r = splat (release), two = splat (2.0),
                            third = splat (1.0 / 3.0), relative = splat (relativeStep),
                            smallest = splat (smallestStep), limit = splat (curve.getUnscaledLimit());
-        // The loop carries the last two positions and their second integrals only; the limits
-        // below look up what else they need.
-        StereoSample p1 = previous * k, p2 = beforePrevious * k;
-        StereoSample s1 = curve.integrate (p1).secondIntegral, s2 = curve.integrate (p2).secondIntegral;
+        Point older, last;
+        lookUp<2> (&beforePrevious, 1, k, curve, &older);
+        lookUp<2> (&previous, 1, k, curve, &last);
+        StereoSample p1 = last.position, p2 = older.position, s1 = last.integral, s2 = older.integral;
         StereoSample output = weightedOutput, power = weightedPower;
+        Point points[runLength];
 
-        for (int i = 0; i < numSamples; ++i)
+        for (int start = 0; start < numSamples; start += runLength)
         {
-            const StereoSample p = change[i] * k;
-            const auto now = curve.integrate (p);
-            const StereoSample s0 = now.secondIntegral;
-            output = output * r + now.value * p;
-            power = power * r + (p + p) * p;
+            const int n = std::min (runLength, numSamples - start);
+            lookUp<2> (change + start, n, k, curve, points);
 
-            // The average and β = output / (power / 2) over one division. Where two of the three
-            // samples (nearly) coincide, rounding in the divided differences would outweigh them:
-            // there the limits take over, below.
-            const StereoSample d1 = p - p1, d2 = p1 - p2, span = p - p2;
-            const StereoSample step = (magnitude (p) + magnitude (p1) + magnitude (p2)) * relative + smallest;
-            const StereoSample m1 = magnitude (d1), m2 = magnitude (d2), ms = magnitude (span);
-            const StereoSample m12 = m1 < m2 ? m1 : m2;
-            const auto apart = (m12 < ms ? m12 : ms) > step;
-            const StereoSample spread = apart ? d1 * d2 * span : power; // power: anything nonzero
-            const StereoSample inverse = two / (spread * power);
-            StereoSample averaged = ((s0 - s1) * d2 - (s1 - s2) * d1) * power * inverse;
+            for (int j = 0; j < n; ++j)
+            {
+                const StereoSample p = points[j].position, s0 = points[j].integral;
+                output = output * r + points[j].value * p;
+                power = power * r + (p + p) * p;
 
-            // The linear part: β·x less what the average already holds of it, β·(x + x₁ + x₂)/3.
-            StereoSample linear = output * (p + p - p1 - p2) * third * spread * inverse;
+                // The average and β = output / (power / 2) over one division. Where two of the
+                // three samples (nearly) coincide, rounding in the divided differences would
+                // outweigh them: there the limits take over, below.
+                const StereoSample d1 = p - p1, d2 = p1 - p2, span = p - p2;
+                const StereoSample step =
+                    (magnitude (p) + magnitude (p1) + magnitude (p2)) * relative + smallest;
+                const StereoSample m1 = magnitude (d1), m2 = magnitude (d2), ms = magnitude (span);
+                const StereoSample m12 = m1 < m2 ? m1 : m2;
+                const auto apart = (m12 < ms ? m12 : ms) > step;
+                const StereoSample spread = apart ? d1 * d2 * span : power; // power: anything nonzero
+                const StereoSample inverse = two / (spread * power);
+                StereoSample averaged = ((s0 - s1) * d2 - (s1 - s2) * d1) * power * inverse;
 
-            if (! (apart[0] && apart[1]))
-                for (int lane = 0; lane < 2; ++lane)
-                    if (! apart[lane])
-                    {
-                        const auto limits = averageNearlyStill (curve, { p[lane], p1[lane], p2[lane] },
-                            { s0[lane], s1[lane], s2[lane] }, now.value[lane], step[lane], output[lane],
-                            power[lane]);
-                        averaged[lane] = limits.averaged;
-                        linear[lane] = limits.linear;
-                    }
+                // The linear part: β·x less what the average already holds of it, β·(x + x₁ + x₂)/3.
+                StereoSample linear = output * (p + p - p1 - p2) * third * spread * inverse;
 
-            data[i] += (averaged + held (linear, limit)) * scale;
-            p2 = p1;
-            p1 = p;
-            s2 = s1;
-            s1 = s0;
+                if (! (apart[0] && apart[1]))
+                    for (int lane = 0; lane < 2; ++lane)
+                        if (! apart[lane])
+                        {
+                            const auto limits = averageNearlyStill (curve, { p[lane], p1[lane], p2[lane] },
+                                { s0[lane], s1[lane], s2[lane] }, points[j].value[lane], step[lane],
+                                output[lane], power[lane]);
+                            averaged[lane] = limits.averaged;
+                            linear[lane] = limits.linear;
+                        }
+
+                data[start + j] += (averaged + held (linear, limit)) * scale;
+                p2 = p1;
+                p1 = p;
+                s2 = s1;
+                s1 = s0;
+            }
         }
 
         keep (change, numSamples, output, power);
@@ -164,16 +179,29 @@ private:
     static constexpr double relativeStep = 1e-5;
     static constexpr double smallestStep = 1e-9; // in curve positions: far below any audible level
 
+    // The curve is looked up for a run of samples first, then averaged: two lighter loops keep
+    // more of their values in registers than one, and cost about a tenth less.
+    static constexpr int runLength = 64;
+
+    /** A sample's position on the curve, the curve there and the integral that the order
+        averages: G₁ for the first order, G₂ for the second. */
     struct Point
     {
-        StereoSample position, value, first;
-
-        static Point at (StereoSample position, const SaturationCurve& curve) noexcept
-        {
-            const auto i = curve.integrate (position);
-            return { position, i.value, i.integral };
-        }
+        StereoSample position, value, integral;
     };
+
+    template <int order>
+    static void lookUp (const StereoSample* change, int numSamples, StereoSample k,
+        const SaturationCurve& curve, Point* points) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const StereoSample position = change[i] * k;
+            const auto integrals = curve.integrate (position);
+            points[i] = { position, integrals.value,
+                order == 1 ? integrals.integral : integrals.secondIntegral };
+        }
+    }
 
     static StereoSample magnitude (StereoSample v) noexcept
     {
