@@ -29,7 +29,7 @@ namespace zerval::dsp
     part is held to the curve's limit (a steady signal never comes near it).
 
     Everything runs per sample, so the output does not depend on how the host splits its blocks.
-    A shaper keeps to one order between resets. */
+    Both orders keep the same state, so either may take over from the other. */
 struct AntialiasedShaper
 {
     StereoSample previous {}, beforePrevious {}; // the last two changes, in input units

@@ -420,23 +420,29 @@ void Engine::runOversampledBands (Path& path, StereoSample* data, int numFrames)
     const double release = levelReleases[(size_t) factor];
     StereoSample* change = changeWork.data();
 
+    // Each choice and mode averages over the intervals that fold back least across the band, as
+    // measured: two everywhere but in Console at 2x. There, with its curve driven about seven
+    // times harder, tones from 15 kHz up fold their 5th harmonic back 2 to 9 dB more with two
+    // intervals than with one.
+    const bool twoIntervals = factor == 4 || path.character.mode != Mode::console;
+
     for (int s = lowShelfSection; s <= highShelfSection; ++s)
     {
         const auto band = (size_t) (s - lowShelfSection);
         auto* phases = path.bandPhases[band].data();
         const auto& c = coefficients[(size_t) s];
 
-        // 2x averages over one interval, which keeps it light; 4x over two, for the cleanest sound.
         if (factor == 2)
-        {
             StereoBiquad::changesOfPhases<2> (phases, data, change, numFrames, c);
-            path.bandShapers[band].addShapedFirstOrder (data, change, numFrames * 2, curve, release);
-        }
         else
-        {
             StereoBiquad::changesOfPhases<4> (phases, data, change, numFrames, c);
-            path.bandShapers[band].addShapedSecondOrder (data, change, numFrames * 4, curve, release);
-        }
+
+        auto& shaper = path.bandShapers[band];
+
+        if (twoIntervals)
+            shaper.addShapedSecondOrder (data, change, numFrames * factor, curve, release);
+        else
+            shaper.addShapedFirstOrder (data, change, numFrames * factor, curve, release);
     }
 }
 

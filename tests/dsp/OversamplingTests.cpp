@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <complex>
+#include <utility>
 #include <vector>
 
 using namespace zerval::dsp;
@@ -144,30 +145,18 @@ zerval::test::Aliasing aliasingThroughEngine (const ControlValues& values, doubl
 TEST (Oversampling, ClassicAliasesBelowMinus60DbAt2xAndMinus90DbAt4xAcrossTheBand)
 {
     // The loud case at 9 kHz, then a sweep of tones over the whole band with the same settings.
-    // 4x keeps every alias below −90 dB at every tone. At 2x, tones above 15 kHz fold their 5th
-    // harmonic, a strong low-order one, back into the band (a 20 kHz tone's to 11.8 kHz): there
-    // 2x stays 25 dB under no oversampling.
+    // The hardest are the tones from 17 kHz up at 2x, which fold their strong 5th harmonic back
+    // from just above the fast rate's Nyquist frequency (a 20 kHz tone's to 11.8 kHz): averaging
+    // over one interval left them at −53 dB, which is why Classic averages over two at 2x as well.
     constexpr double rate = 44100.0;
-    struct Case
-    {
-        int choice;
-        double foldsAboveHz, limitDb, improvementDb;
-    };
-    const Case cases[] = { { 1, 15000.0, -60.0, 25.0 }, { 2, 20000.0, -90.0, 0.0 } };
+    const std::pair<int, double> limits[] = { { 1, -60.0 }, { 2, -90.0 } };
     const double tones[] = { 9000.0, 20.0, 60.0, 200.0, 600.0, 1500.0, 3000.0, 5000.0, 7000.0, 9500.0,
         11000.0, 13000.0, 15000.0, 17000.0, 19000.0, 20000.0 };
 
     for (double hz : tones)
-    {
-        const auto off = aliasingThroughEngine (loudBands (Mode::classic, 0), hz, rate);
-
-        for (const auto& c : cases)
-        {
-            const auto a = aliasingThroughEngine (loudBands (Mode::classic, c.choice), hz, rate);
-            const double limit = hz <= c.foldsAboveHz ? c.limitDb : off.largestDb - c.improvementDb;
-            EXPECT_LT (a.largestDb, limit) << (1 << c.choice) << "x, " << hz << " Hz";
-        }
-    }
+        for (const auto& [choice, limitDb] : limits)
+            EXPECT_LT (aliasingThroughEngine (loudBands (Mode::classic, choice), hz, rate).largestDb, limitDb)
+                << (1 << choice) << "x, " << hz << " Hz";
 }
 
 namespace
