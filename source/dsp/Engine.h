@@ -35,8 +35,9 @@ namespace zerval::dsp
     With oversampling, the first stereo pair's five bands and their saturation run at 2 or 4
     times the rate. Each band runs its base-rate design once per phase, as F(z²) or F(z⁴), so the
     curve below the base rate's Nyquist frequency is exactly the one without oversampling, and its
-    saturation is anti-aliased (AntialiasedShaper: first order at 2x, second order at 4x). The
-    high- and low-pass and the console convolutions stay at the base rate.
+    saturation is anti-aliased (AntialiasedShaper: second order, but first order for Console at
+    2x, where it folds back less). The high- and low-pass and the console convolutions stay at
+    the base rate.
 
     prepare() allocates; process() allocates nothing, locks nothing and makes no system call. */
 class Engine
