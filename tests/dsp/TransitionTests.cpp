@@ -78,6 +78,12 @@ TEST (Transitions, EverySwitchGlidesOrFadesWithNoStepLargerThanTheSignalsOwn)
         { "oversampling 4x to off", set (&Topology::oversampling, 4), nothing },
         { "oversampling 2x to 4x", set (&Topology::oversampling, 2), set (&Topology::oversampling, 4) },
         { "mode", nothing, [] (EngineSettings& s) { s.topology.mode = Mode::console; } },
+        { "mode at 2x, where Console averages over one interval", set (&Topology::oversampling, 2),
+            [] (EngineSettings& s)
+            {
+                s.topology.oversampling = 2;
+                s.topology.mode = Mode::console;
+            } },
     };
 
     for (auto mode : allModes)
