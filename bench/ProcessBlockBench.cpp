@@ -8,6 +8,7 @@
 #include <juce_dsp/juce_dsp.h>
 #include <juce_events/juce_events.h>
 
+#include <cmath>
 #include <iomanip>
 #include <iostream>
 #include <map>
@@ -178,6 +179,13 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
+
+    // The reference once more, after everything else: a shared machine can change its speed
+    // during a run, and then the ratios against the first measurement say little.
+    benchmark::RegisterBenchmark ("plainCascadeBenchAgain", plainCascadeBench)
+        ->ArgName ("block")
+        ->Arg (512)
+        ->Unit (benchmark::kMillisecond);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
 
@@ -218,6 +226,14 @@ int main (int argc, char** argv)
                   << console << std::setprecision (2) << " (" << console / digital << "x Digital, "
                   << console / plain << "x the cascade; Classic + " << std::setprecision (1)
                   << console - classic << " ns)\n";
+    }
+
+    if (const double again = nsPerFrame["plainCascadeBenchAgain/block:512"]; again > 0.0 && plain > 0.0)
+    {
+        std::cout << std::setprecision (1) << "\nPlain cascade again at the end: " << again << " ns ("
+                  << std::showpos << 100.0 * (again / plain - 1.0) << std::noshowpos << " %).\n";
+        if (std::abs (again / plain - 1.0) > 0.1)
+            std::cout << "The machine's speed changed during this run: run it again for ratios.\n";
     }
 
     benchmark::Shutdown();
