@@ -62,11 +62,13 @@ namespace
                 // The last segment's integrals go only as far as the table does.
                 const double end =
                     j + 1 < SaturationCurve::numSegments ? 1.0 : SaturationCurve::lastPosition - (double) j;
-                double inSegment, secondInSegment;
-                SaturationCurve::integralsOfSegment (integral, c[0], c[1], c[2], c[3], end, inSegment,
-                    secondInSegment);
-                integral += inSegment;
-                second += secondInSegment;
+                // ∫₀ᵉⁿᵈ of the integral over the segment, which starts at `integral`.
+                second += (integral
+                              + (((c[3] * 0.05 * end + c[2] * (1.0 / 12.0)) * end + c[1] * (1.0 / 6.0)) * end
+                                    + c[0] * 0.5)
+                                    * end)
+                          * end;
+                integral += SaturationCurve::integralOfSegment (c[0], c[1], c[2], c[3], end);
             }
 
             limitIntegral = integral;

@@ -45,9 +45,7 @@ public:
         const StereoSample f = s.fraction, beyond = s.magnitude - s.limited;
         const Quintic q = secondIntegralOf (s.index);
 
-        StereoSample inSegment, unused;
-        integralsOfSegment (q.e1, s.c0, s.c1, s.c2, s.c3, f, inSegment, unused);
-        const StereoSample atLimited = q.e1 + inSegment;
+        const StereoSample atLimited = q.e1 + integralOfSegment (s.c0, s.c1, s.c2, s.c3, f);
 
         // Beyond the table the curve is its limit, so the integral grows linearly from there.
         const StereoSample second = q.e0 + (q.e1 + (q.e2 + (q.e3 + (q.e4 + q.e5 * f) * f) * f) * f) * f
@@ -62,15 +60,12 @@ public:
     double getPositionsPerUnitInput() const noexcept { return segmentsPerUnitInput; }
     double getOutputScale() const noexcept { return outputScale; }
 
-    /** ∫₀ᶠ and ∫₀ᶠ ∫₀ᵘ of a segment's cubic c0 + c1·u + c2·u² + c3·u³, the second with
-        `start` · f for the integral at the segment's start. */
+    /** ∫₀ᶠ of a segment's cubic c0 + c1·u + c2·u² + c3·u³. */
     template <typename T>
-    static void integralsOfSegment (T start, T c0, T c1, T c2, T c3, T f, T& integral, T& second) noexcept
+    static T integralOfSegment (T c0, T c1, T c2, T c3, T f) noexcept
     {
-        const T half = T {} + 0.5, third = T {} + 1.0 / 3.0, quarter = T {} + 0.25, sixth = T {} + 1.0 / 6.0,
-                twelfth = T {} + 1.0 / 12.0, twentieth = T {} + 0.05;
-        integral = (((c3 * quarter * f + c2 * third) * f + c1 * half) * f + c0) * f;
-        second = (start + (((c3 * twentieth * f + c2 * twelfth) * f + c1 * sixth) * f + c0 * half) * f) * f;
+        const T quarter = T {} + 0.25, third = T {} + 1.0 / 3.0, half = T {} + 0.5;
+        return (((c3 * quarter * f + c2 * third) * f + c1 * half) * f + c0) * f;
     }
 
 private:
@@ -92,19 +87,25 @@ private:
 
     Quintic secondIntegralOf (StereoIndex index) const noexcept
     {
-        // Three 16-byte loads per lane, paired up across the lanes.
         const double* l = secondIntegrals + quinticStride * index[0];
         const double* r = secondIntegrals + quinticStride * index[1];
-        StereoSample l01, l23, l45, r01, r23, r45;
-        std::memcpy (&l01, l, sizeof (l01));
-        std::memcpy (&l23, l + 2, sizeof (l23));
-        std::memcpy (&l45, l + 4, sizeof (l45));
-        std::memcpy (&r01, r, sizeof (r01));
-        std::memcpy (&r23, r + 2, sizeof (r23));
-        std::memcpy (&r45, r + 4, sizeof (r45));
-        return { __builtin_shufflevector (l01, r01, 0, 2), __builtin_shufflevector (l01, r01, 1, 3),
-            __builtin_shufflevector (l23, r23, 0, 2), __builtin_shufflevector (l23, r23, 1, 3),
-            __builtin_shufflevector (l45, r45, 0, 2), __builtin_shufflevector (l45, r45, 1, 3) };
+        Quintic q;
+        pairAcrossLanes (l, r, q.e0, q.e1);
+        pairAcrossLanes (l + 2, r + 2, q.e2, q.e3);
+        pairAcrossLanes (l + 4, r + 4, q.e4, q.e5);
+        return q;
+    }
+
+    /** Two neighbouring table values of the left lane's row and of the right lane's, as
+        {l[0], r[0]} and {l[1], r[1]}: one 16-byte load per lane and two shuffles. */
+    static void pairAcrossLanes (const double* l, const double* r, StereoSample& first,
+        StereoSample& second) noexcept
+    {
+        StereoSample left, right;
+        std::memcpy (&left, l, sizeof (left));
+        std::memcpy (&right, r, sizeof (right));
+        first = __builtin_shufflevector (left, right, 0, 2);
+        second = __builtin_shufflevector (left, right, 1, 3);
     }
 
     Segment locate (StereoSample position) const noexcept
@@ -121,18 +122,10 @@ private:
         s.index = __builtin_convertvector(s.limited, StereoIndex);
         s.fraction = s.limited - __builtin_convertvector(s.index, StereoSample);
 
-        // Each segment's four values in two 16-byte loads per lane, paired up across the lanes.
         const double* l = segments + 4 * s.index[0];
         const double* r = segments + 4 * s.index[1];
-        StereoSample l01, l23, r01, r23;
-        std::memcpy (&l01, l, sizeof (l01));
-        std::memcpy (&l23, l + 2, sizeof (l23));
-        std::memcpy (&r01, r, sizeof (r01));
-        std::memcpy (&r23, r + 2, sizeof (r23));
-        s.c0 = __builtin_shufflevector (l01, r01, 0, 2);
-        s.c1 = __builtin_shufflevector (l01, r01, 1, 3);
-        s.c2 = __builtin_shufflevector (l23, r23, 0, 2);
-        s.c3 = __builtin_shufflevector (l23, r23, 1, 3);
+        pairAcrossLanes (l, r, s.c0, s.c1);
+        pairAcrossLanes (l + 2, r + 2, s.c2, s.c3);
         const StereoSample f = s.fraction;
         s.value = ((s.c3 * f + s.c2) * f + s.c1) * f + s.c0;
         return s;
